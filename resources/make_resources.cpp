@@ -426,10 +426,10 @@ void stampCrater(Field& f, const Crater& c, std::uint32_t seed)
             const double rim = 0.22 * c.r * std::exp(-std::pow((t - 1.0) / 0.25, 2.0));
             f.height[i] += bowl + rim;
             f.rut[i] *= smoothstep(0.7, 1.3, t);  // the blast wiped out older tracks
-            if (t < 1.0) {
-                const double burn = 0.65 * std::pow(1.0 - t, 0.6);
-                f.albedo[i] = mix(f.albedo[i], kScorched, burn);
-            }
+            // Bare, burnt earth inside, whatever grew there before.
+            f.albedo[i] = mix(f.albedo[i], kDirt, 0.85 * smoothstep(1.25, 0.85, t));
+            if (t < 1.0)
+                f.albedo[i] = mix(f.albedo[i], kScorched, 0.7 * std::pow(1.0 - t, 0.5));
             const double ejecta = std::exp(-std::pow((t - 1.1) / 0.5, 2.0));
             const double clumps = smoothstep(0.45, 0.7, fbm(x / 3.0, y / 3.0, 2, seed + 7));
             f.albedo[i] = mix(f.albedo[i], kLooseSoil, 0.6 * ejecta * clumps);
@@ -676,36 +676,60 @@ QImage drawBoom()
     constexpr int w = 146;
     constexpr int h = 197;
     const double cx = 73.0;
-    const double cy = 116.0;
+    const double cy = 118.0;
     Rng rng(0xB00B5);
 
+    // Everything stays clear of the picture's border.
+    auto border = [&](double px, double py) {
+        const double margin = std::min({px, w - px, py, h - py});
+        return 1.0 - smoothstep(0.0, 10.0, margin);
+    };
+
+    // Fire: a lobed ball, stretched upward, with turbulent tongues.
+    auto heatAt = [&](double px, double py) {
+        const double dx = px - cx;
+        const double dy = py - cy;
+        const double r = std::hypot(dx, dy);
+        const double angle = std::atan2(dy, dx);
+        const double lobes = fbm(std::cos(angle) * 1.7 + 5.0, std::sin(angle) * 1.7 + 5.0, 3, 211);
+        const double up = r > 0 ? std::max(0.0, -dy / r) : 0.0;
+        const double radius = (20.0 + 30.0 * lobes) * (1.0 + 0.5 * up * up);
+        const double turbulence = fbm(px / 9.0, py / 9.0, 4, 223) - 0.5;
+        return 1.0 - r / radius + 0.55 * turbulence - 2.0 * border(px, py);
+    };
+
+    // Smoke: puffs hugging the fire, a column and a mushroom cap above it.
     struct Puff {
         double x, y, r;
     };
     std::vector<Puff> puffs;
-    for (int i = 0; i < 16; ++i) {
-        const double a = rng.range(-kPi * 0.95, -kPi * 0.05);  // the upper half
-        const double d = rng.range(32, 52);
-        puffs.push_back({cx + std::cos(a) * d * 1.05, cy + std::sin(a) * d * 1.2, rng.range(12, 22)});
+    for (int i = 0; i < 22; ++i) {
+        const double a = rng.range(-kPi * 1.1, kPi * 0.1);
+        const double d = rng.range(28, 48);
+        puffs.push_back({cx + std::cos(a) * d, cy + std::sin(a) * d * 1.15, rng.range(12, 21)});
     }
-    for (int i = 0; i < 6; ++i) {
-        const double a = rng.range(-0.2, kPi + 0.2);  // a thinner skirt below
-        const double d = rng.range(38, 50);
-        puffs.push_back({cx + std::cos(a) * d, cy + std::sin(a) * d * 0.9, rng.range(8, 14)});
+    for (int i = 0; i < 7; ++i) {
+        const double a = rng.range(0.1 * kPi, 0.9 * kPi);
+        const double d = rng.range(36, 46);
+        puffs.push_back({cx + std::cos(a) * d, cy + std::sin(a) * d * 0.9, rng.range(8, 13)});
     }
-    for (int i = 0; i < 4; ++i)
-        puffs.push_back({cx + rng.range(-12, 12), cy - 58 - i * 12.0, 17.0 - i * 2.0});
+    for (int i = 0; i < 3; ++i)
+        puffs.push_back({cx + rng.range(-6, 6), cy - 50.0 - i * 10.0, 17.0});
+    for (int i = 0; i < 10; ++i)
+        puffs.push_back({cx + rng.range(-30, 30), cy - rng.range(74, 88), rng.range(13, 19)});
 
     auto smokeDensity = [&](double x, double y) {
         double d = 0.0;
         for (const Puff& p : puffs)
             d = std::max(d, 1.0 - std::hypot(x - p.x, y - p.y) / p.r);
-        return d + 0.55 * (fbm(x / 9.0, y / 9.0, 4, 301) - 0.5);
+        if (d <= 0.0)
+            return d;  // no stray wisps far from any puff
+        return d + 0.55 * (fbm(x / 8.0, y / 8.0, 4, 301) - 0.5) - 2.0 * border(x, y);
     };
 
     const std::vector<std::pair<double, Rgb>> fire = {
-        {0.00, {92, 22, 10}},   {0.10, {176, 40, 14}}, {0.28, {236, 100, 20}},
-        {0.48, {255, 166, 36}}, {0.68, {255, 220, 96}}, {0.88, {255, 248, 214}},
+        {0.00, {92, 22, 10}},   {0.10, {176, 40, 14}}, {0.26, {236, 100, 20}},
+        {0.46, {255, 166, 36}}, {0.66, {255, 220, 96}}, {0.86, {255, 248, 214}},
     };
 
     QImage img(w, h, QImage::Format_ARGB32);
@@ -715,30 +739,20 @@ QImage drawBoom()
         for (int x = 0; x < w; ++x) {
             const double px = x + 0.5;
             const double py = y + 0.5;
-            const double dx = px - cx;
-            const double dy = py - cy;
-            const double r = std::hypot(dx, dy);
-            const double angle = std::atan2(dy, dx);
-            const double lobes = fbm(std::cos(angle) * 1.7 + 5.0, std::sin(angle) * 1.7 + 5.0, 3, 211);
-            const double up = r > 0 ? std::max(0.0, -dy / r) : 0.0;
-            const double radius = (28.0 + 30.0 * lobes) * (1.0 + 0.45 * up * up);
-            const double turbulence = fbm(px / 10.0, py / 10.0, 4, 223) - 0.5;
-            // Keep everything clear of the picture's border.
-            const double margin = std::min({px, w - px, py, h - py});
-            const double border = 1.0 - smoothstep(0.0, 10.0, margin);
-            const double heat = 1.0 - r / radius + 0.4 * turbulence - 2.0 * border;
+            const double heat = heatAt(px, py);
             if (heat > 0.0) {
                 line[x] = opaque(ramp(fire, heat));
                 continue;
             }
-            const double density = smokeDensity(px, py) - 2.0 * border;
-            if (density <= 0.14)
+            const double density = smokeDensity(px, py);
+            if (density <= 0.12)
                 continue;
-            // Smoke lit from the top left: brighter where density falls off toward the light.
+            // Lit from the top left: brighter where the cloud faces the light.
             const double towardLight = density - smokeDensity(px - 3.0, py - 3.0);
-            const double v = std::clamp(62.0 + 26.0 * density + 110.0 * towardLight, 34.0, 140.0);
-            Rgb smoke{v * 1.02, v * 0.97, v * 0.92};
+            const double v = std::clamp(52.0 + 30.0 * density + 170.0 * towardLight, 28.0, 150.0);
+            Rgb smoke{v * 1.03, v * 0.97, v * 0.92};
             if (heat > -0.35) {
+                // The underside of the smoke glows from the fire.
                 const double glow = std::pow(1.0 + heat / 0.35, 2.0);
                 smoke = mix(smoke, Rgb{150, 58, 22}, 0.85 * glow);
             }
@@ -749,56 +763,66 @@ QImage drawBoom()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     auto fits = [&](double x, double y) { return x > 3 && y > 3 && x < w - 3 && y < h - 3; };
+    // Distance from the centre to the fire's edge in one direction.
+    auto fireEdge = [&](double a) {
+        double r = 4.0;
+        while (r < 90.0 && heatAt(cx + std::cos(a) * r, cy + std::sin(a) * r) > 0.0)
+            r += 1.0;
+        return r;
+    };
 
-    // Debris chunks with a short smoke trail pointing back to the blast.
-    for (int i = 0; i < 16; ++i) {
+    // Debris chunks flying out, each with a short smoke trail back toward the blast.
+    for (int placed = 0, tries = 0; placed < 14 && tries < 200; ++tries) {
         const double a = rng.range(0, 2 * kPi);
-        const double d = rng.range(50, 78);
-        const double x = cx + std::cos(a) * d * 0.85;
+        const double d = fireEdge(a) + rng.range(8, 30);
+        const double x = cx + std::cos(a) * d;
         const double y = cy + std::sin(a) * d;
         if (!fits(x, y))
             continue;
+        ++placed;
         const double trail = rng.range(6, 12);
-        p.setPen(QPen(QColor(88, 84, 78), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(QColor(96, 90, 82), 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(x, y), QPointF(x - std::cos(a) * trail, y - std::sin(a) * trail));
         QPolygonF chunk;
         const int corners = 4 + static_cast<int>(rng.range(0, 3));
-        const double size = rng.range(1.8, 3.8);
+        const double size = rng.range(2.4, 4.2);
         for (int k = 0; k < corners; ++k) {
             const double ca = 2 * kPi * k / corners + rng.range(-0.4, 0.4);
             const double cr = size * rng.range(0.6, 1.2);
             chunk << QPointF(x + std::cos(ca) * cr, y + std::sin(ca) * cr);
         }
-        p.setPen(QPen(QColor(70, 60, 50), 1.0));
-        p.setBrush(QColor(34, 29, 25));
+        p.setPen(QPen(QColor(74, 64, 54), 1.0));
+        p.setBrush(QColor(30, 26, 22));
         p.drawPolygon(chunk);
     }
 
-    // Sparks: bright streaks flying outward, hot white at the head.
-    for (int i = 0; i < 44; ++i) {
+    // Sparks: bright streaks leaving the fire's edge, hot white at the head.
+    for (int placed = 0, tries = 0; placed < 40 && tries < 300; ++tries) {
         const double a = rng.range(0, 2 * kPi);
-        const double r0 = rng.range(34, 58);
-        const double len = rng.range(5, 16);
+        const double r0 = fireEdge(a) - rng.range(2, 6);
+        const double len = rng.range(6, 18);
         const double x0 = cx + std::cos(a) * r0;
         const double y0 = cy + std::sin(a) * r0;
         const double x1 = cx + std::cos(a) * (r0 + len);
         const double y1 = cy + std::sin(a) * (r0 + len);
         if (!fits(x1, y1))
             continue;
+        ++placed;
         QLinearGradient streak(x0, y0, x1, y1);
-        streak.setColorAt(0.0, QColor(230, 96, 24));
+        streak.setColorAt(0.0, QColor(232, 92, 22));
         streak.setColorAt(1.0, QColor(255, 244, 170));
         p.setPen(QPen(QBrush(streak), rng.range(1.0, 1.7), Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(x0, y0), QPointF(x1, y1));
     }
     p.setPen(Qt::NoPen);
-    for (int i = 0; i < 30; ++i) {
+    for (int placed = 0, tries = 0; placed < 30 && tries < 200; ++tries) {
         const double a = rng.range(0, 2 * kPi);
-        const double d = rng.range(52, 80);
-        const double x = cx + std::cos(a) * d * 0.85;
+        const double d = fireEdge(a) + rng.range(6, 28);
+        const double x = cx + std::cos(a) * d;
         const double y = cy + std::sin(a) * d;
         if (!fits(x, y))
             continue;
+        ++placed;
         p.setBrush(rng.uniform() < 0.5 ? QColor(255, 214, 90) : QColor(250, 140, 40));
         const double s = rng.range(0.8, 1.4);
         p.drawEllipse(QPointF(x, y), s, s);
