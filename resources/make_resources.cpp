@@ -1182,6 +1182,19 @@ std::vector<std::int16_t> finish(std::vector<double> s, double peak, double fade
     for (std::size_t i = 0; i < fadeOutLen; ++i)
         s[s.size() - 1 - i] *= std::pow(std::sin(0.5 * kPi * i / fadeOutLen), 2.0);
 
+    // The fades shift the mean a little; take it out again along a window that
+    // is zero at both ends, so the silent edges stay silent.
+    double rest = 0.0;
+    double windowSum = 0.0;
+    std::vector<double> window(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        window[i] = std::pow(std::sin(kPi * static_cast<double>(i) / static_cast<double>(s.size() - 1)), 2.0);
+        windowSum += window[i];
+        rest += s[i];
+    }
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] -= rest / windowSum * window[i];
+
     double top = 0.0;
     for (const double x : s)
         top = std::max(top, std::abs(x));
