@@ -42,7 +42,9 @@ TEST(Flight, GreenShellClimbsThirtyPixelsAndStopsPastTheTop) {
   while (s.TimerOn("boom12")) {
     s.Ticks(1);
     tops.push_back(f.patron1.Top);
-    if (f.patron1.Top > -34) EXPECT_TRUE(f.patron1.Visible) << f.patron1.Top;
+    if (f.patron1.Top > -34) {
+      EXPECT_TRUE(f.patron1.Visible) << f.patron1.Top;
+    }
   }
   EXPECT_EQ(tops, (std::vector<float>{386, 356, 326, 296, 266, 236, 206, 176, 146, 116, 86, 56, 26,
                                       -4, -34}));
