@@ -462,8 +462,8 @@ void stampStone(Field& f, const Stone& s)
             if (q < 1.0) {
                 const double r = std::min(s.rx, s.ry);
                 f.height[i] += 1.4 * r * std::sqrt(1.0 - q);
-                const double speckle = 0.9 + 0.2 * lattice(x, y, 71);
-                f.albedo[i] = mix(f.albedo[i], scaled(s.colour, speckle), smoothstep(1.0, 0.6, q));
+                const double fleck = 0.9 + 0.2 * lattice(x, y, 71);
+                f.albedo[i] = mix(f.albedo[i], scaled(s.colour, fleck), smoothstep(1.0, 0.6, q));
             } else if (shape(x + 0.5 - 1.6, y + 0.5 - 1.6) < 1.0) {
                 // Cast shadow toward the bottom right, away from the light.
                 f.albedo[i] = scaled(f.albedo[i], 0.72);
