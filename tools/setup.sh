@@ -9,7 +9,7 @@ mode=${1:-play}
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   fonts-urw-base35
   xvfb xdotool x11-utils imagemagick

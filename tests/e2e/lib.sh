@@ -1,0 +1,74 @@
+# Shared by the end-to-end tests: an Xvfb of their own, and ways to find,
+# measure and click windows as a player would.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display and exports DISPLAY; stopped on exit.
+start_xvfb() {
+  local n
+  for n in $(seq 90 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  # -noreset: keep the server when its last client leaves between programs.
+  Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb did not start on $DISPLAY"
+}
+
+stop_all() {
+  [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+
+# Waits for a visible window whose whole title is $1; prints its id.
+wait_window() {
+  local title=$1 id
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  fail "no window titled \"$title\""
+}
+
+window_gone() {
+  local title=$1
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window \"$title\" is still open"
+}
+
+# Prints "width height" of a window's inside.
+window_size() {
+  xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'
+}
+
+click() {  # window x y, in the window's coordinates
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+}
+
+# Waits for the program to end; fails unless it exits with status 0.
+wait_exit() {
+  local pid=$1
+  for _ in $(seq 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      local rc=0
+      wait "$pid" || rc=$?
+      [ "$rc" -eq 0 ] || fail "program exited with status $rc"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "program did not end"
+}
