@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# End to end: install into a temporary prefix, start an installed program by
+# its command, see its start menu and end it by "Выход".
+#   install.sh <build folder> <temporary prefix>
+set -euo pipefail
+build=$1
+prefix=$2
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+. "$(dirname "$0")/lib.sh"
+
+programs=$(dirname "$(readlink -f "$prefix/bin/Drevon-Kaltis")")
+for f in "Drevon-Kaltis Single" "Drevon Kaltis" DrevonKaltis Drevon-Kaltis \
+         fire.wav fire1.wav boom.wav boom1.wav; do
+  [ -f "$programs/$f" ] || fail "$f is not in the programs' folder $programs"
+done
+for p in "Drevon-Kaltis Single" "Drevon Kaltis" DrevonKaltis Drevon-Kaltis; do
+  [ -x "$prefix/bin/$p" ] || fail "no command $p"
+done
+[ "$(ls "$prefix"/share/applications/drevon-kaltis-*.desktop | wc -l)" -eq 4 ] || fail "desktop entries"
+grep -q '^Exec="Drevon-Kaltis Single"$' "$prefix/share/applications/drevon-kaltis-single.desktop" ||
+  fail "desktop entry of the single-player edition"
+[ -f "$prefix/share/icons/hicolor/32x32/apps/drevon-kaltis.png" ] || fail "icon"
+
+trap stop_all EXIT
+start_xvfb
+"$prefix/bin/Drevon-Kaltis" &
+PROGRAM_PID=$!
+menu=$(wait_window "Drevon Kaltis")
+# The running program is the file beside the wave files.
+[ "$(dirname "$(readlink -f "/proc/$PROGRAM_PID/exe")")" = "$programs" ] || fail "runs from elsewhere"
+click "$menu" 75 10
+wait_exit "$PROGRAM_PID"
+PROGRAM_PID=""
+echo "installed into $prefix and ran"
