@@ -1,0 +1,120 @@
+#include "platform/qt/scene.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/qt/fonts.h"
+
+namespace platform::qt {
+
+namespace {
+
+QColor ToQColor(const platform::Color& c) { return QColor(c.r, c.g, c.b); }
+
+QString ToQString(const std::string& s) { return QString::fromStdString(s); }
+
+int AlignFlags(platform::Alignment a) {
+  switch (a) {
+    case platform::Alignment::Right: return Qt::AlignRight;
+    case platform::Alignment::Center: return Qt::AlignHCenter;
+    case platform::Alignment::Left: break;
+  }
+  return Qt::AlignLeft;
+}
+
+void AddPicture(Scene& scene, const platform::PictureHandle& picture, int left, int top) {
+  if (!picture || picture->width <= 0 || picture->height <= 0) return;
+  SceneItem item;
+  item.kind = SceneItem::Kind::Picture;
+  item.rect = QRect(left, top, picture->width, picture->height);
+  item.resource = ToQString(picture->resource);
+  scene.items.push_back(std::move(item));
+}
+
+}  // namespace
+
+int Pixels(float value) { return static_cast<int>(std::lround(value)); }
+
+Scene SceneOf(const platform::Window& window) {
+  Scene scene;
+  scene.back = ToQColor(window.BackColor);
+  AddPicture(scene, window.Picture, 0, 0);
+  const QPalette palette = QApplication::palette();
+  const auto& controls = window.Controls();
+  // Design order is frontmost first.
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    if (const auto* image = dynamic_cast<const platform::Image*>(*it)) {
+      if (image->Visible)
+        AddPicture(scene, image->Picture, Pixels(image->Left), Pixels(image->Top));
+    } else if (const auto* shape = dynamic_cast<const platform::Shape*>(*it)) {
+      if (!shape->Visible) continue;
+      SceneItem item;
+      item.kind = SceneItem::Kind::Box;
+      item.rect = QRect(Pixels(shape->Left), Pixels(shape->Top), Pixels(shape->Width),
+                        Pixels(shape->Height));
+      item.fill = ToQColor(shape->FillColor);
+      item.border = ToQColor(shape->BorderColor);
+      scene.items.push_back(std::move(item));
+    } else if (const auto* label = dynamic_cast<const platform::Label*>(*it)) {
+      if (!label->Visible) continue;
+      SceneItem item;
+      item.kind = SceneItem::Kind::Text;
+      item.rect = QRect(Pixels(label->Left), Pixels(label->Top), Pixels(label->Width),
+                        Pixels(label->Height));
+      item.opaque = label->Opaque;
+      item.fill = label->ButtonTextBackColor ? palette.color(QPalette::ButtonText)
+                                             : ToQColor(label->BackColor);
+      item.text = ToQString(label->Caption);
+      item.textColor = label->DefaultForeColor ? palette.color(QPalette::WindowText)
+                                               : ToQColor(label->ForeColor);
+      item.font = ToQFont(label->TextFont);
+      item.flags = AlignFlags(label->Align) | Qt::AlignTop |
+                   (label->WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+      scene.items.push_back(std::move(item));
+    }
+  }
+  return scene;
+}
+
+const QPixmap& PicturePixels(const QString& resource) {
+  static std::unordered_map<QString, QPixmap> loaded;
+  auto it = loaded.find(resource);
+  if (it == loaded.end())
+    it = loaded.emplace(resource, QPixmap(QStringLiteral(":/pictures/") + resource)).first;
+  return it->second;
+}
+
+void Paint(QPainter& p, const QRect& area, const Scene& scene) {
+  p.fillRect(area, scene.back);
+  for (const SceneItem& item : scene.items) {
+    if (item.rect.isEmpty()) continue;
+    switch (item.kind) {
+      case SceneItem::Kind::Picture:
+        // At its own size; the transparent colour is the image's alpha.
+        p.drawPixmap(item.rect.topLeft(), PicturePixels(item.resource),
+                     QRect(QPoint(0, 0), item.rect.size()));
+        break;
+      case SceneItem::Kind::Box:
+        p.fillRect(item.rect, item.fill);
+        p.setPen(item.border);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(item.rect.adjusted(0, 0, -1, -1));  // one pixel, inside
+        break;
+      case SceneItem::Kind::Text:
+        // A label keeps its size: what does not fit is cut off at its edges.
+        p.save();
+        p.setClipRect(item.rect);
+        if (item.opaque) p.fillRect(item.rect, item.fill);
+        p.setFont(item.font);
+        p.setPen(item.textColor);
+        p.drawText(item.rect, item.flags, item.text);
+        p.restore();
+        break;
+    }
+  }
+}
+
+}  // namespace platform::qt

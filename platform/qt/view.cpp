@@ -1,0 +1,155 @@
+#include "platform/qt/view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <algorithm>
+#include <vector>
+
+#include "platform/qt/keys.h"
+#include "platform/qt/resources.h"
+#include "platform/qt/window_view.h"
+
+namespace platform::qt {
+
+namespace {
+constexpr std::chrono::nanoseconds kTick{15'625'000};  // 64 per second
+}
+
+View::View(platform::Runtime& runtime, bool realTimeClock)
+    : runtime_(runtime), clock_(realTimeClock) {
+  UseResources();
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] { Wake(); });
+  // Keys are taken where Qt first delivers them, whichever child has focus.
+  qApp->installEventFilter(this);
+}
+
+View::~View() {
+  qApp->removeEventFilter(this);
+  for (auto& [id, w] : windows_) delete w;
+}
+
+platform::Window* View::Live(std::uint64_t id) const {
+  for (platform::Window* w : runtime_.Windows())
+    if (w->Id() == id) return w;
+  return nullptr;
+}
+
+QWidget* View::WindowFor(const platform::Window& window) const {
+  auto it = windows_.find(window.Id());
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+void View::Sync() {
+  syncing_ = true;
+  // Windows the run time has destroyed go first: their core objects may be gone.
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if (Live(it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->Retire();
+    it = windows_.erase(it);
+  }
+  std::vector<std::pair<std::uint64_t, WindowView*>> risen;
+  for (platform::Window* w : runtime_.Windows()) {
+    WindowView*& view = windows_[w->Id()];
+    if (!view) view = new WindowView(*this, *w);
+    if (view->Update(*w)) risen.emplace_back(w->ShowSerial(), view);
+  }
+  // Shown in the order the program showed them: the last one is in front.
+  std::sort(risen.begin(), risen.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Offscreen has no stacking and warns about each try.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    for (auto& [serial, view] : risen) view->raise();
+  if (!risen.empty()) risen.back().second->activateWindow();
+  syncing_ = false;
+}
+
+void View::Deliver(std::uint64_t windowId, const std::function<void(platform::Window&)>& action) {
+  if (syncing_) {
+    // Showing or raising a window can make Qt report an activation at once;
+    // it is handled after the sync, not in the middle of it.
+    QMetaObject::invokeMethod(
+        this, [this, windowId, action] { Deliver(windowId, action); }, Qt::QueuedConnection);
+    return;
+  }
+  platform::Window* w = Live(windowId);
+  if (!w || runtime_.Ended()) return;
+  action(*w);
+  AfterEvent();
+}
+
+void View::AfterEvent() {
+  Sync();
+  if (runtime_.Ended()) {
+    timer_.stop();
+    // Only a running loop is left; without one (a test drives us) exit()
+    // would make the next loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+  }
+}
+
+bool View::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  auto* window = dynamic_cast<WindowView*>(widget->window());
+  // Qt passes a key an ancestor on when the target ignores it; only the first
+  // delivery counts.
+  if (!window || window->Retired() || window->KeyTarget() != widget) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  // A held key repeats key-down alone: the platform's repeated releases go.
+  if (type == QEvent::KeyRelease && key->isAutoRepeat()) return false;
+  const int code = VirtualKey(*key);
+  if (code == 0) return false;
+  const int shift = ShiftMask(key->modifiers());
+  const bool down = type == QEvent::KeyPress;
+  Deliver(window->Id(), [code, shift, down](platform::Window& w) {
+    platform::Runtime& rt = w.Run();
+    rt.Activate(w);
+    if (down)
+      rt.KeyDown(code, shift);
+    else
+      rt.KeyUp(code, shift);
+  });
+  // The focused widget still gets the key: typing goes on as usual.
+  return false;
+}
+
+// ---- the clock -------------------------------------------------------------
+
+void View::StartClock() {
+  if (!clock_) return;
+  start_ = std::chrono::steady_clock::now();
+  ticks_ = 0;
+  Arm();
+}
+
+void View::Arm() {
+  // To the next tick boundary from the start, so that whole milliseconds do
+  // not add up to drift.
+  const auto next = start_ + kTick * static_cast<std::int64_t>(ticks_ + 1);
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+  timer_.start(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
+
+void View::Wake() {
+  const auto elapsed = std::chrono::steady_clock::now() - start_;
+  const auto due = static_cast<std::uint64_t>(elapsed / kTick);
+  if (due > ticks_) {
+    // A late wake hands over every tick missed: each due timer fires once.
+    const std::uint64_t n = due - ticks_;
+    ticks_ = due;
+    runtime_.Advance(n);
+    AfterEvent();
+  }
+  if (!runtime_.Ended()) Arm();
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,59 @@
+// The desktop view of a run time: one Qt window per window of the program,
+// input turned into the run time's events, and the real-time clock.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "platform/runtime.h"
+
+class QWidget;
+
+namespace platform::qt {
+
+class WindowView;
+
+class View : public QObject {
+ public:
+  // Without the real-time clock nothing advances the run time's clock: a
+  // test does that itself and calls Sync().
+  explicit View(platform::Runtime& runtime, bool realTimeClock = true);
+  ~View() override;
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Brings the Qt windows in line with the run time's windows.
+  void Sync();
+  // Starts handing the run time its system ticks as real time passes.
+  void StartClock();
+
+  // The Qt window of a live window; nullptr when it has none.
+  QWidget* WindowFor(const platform::Window& window) const;
+
+  // Runs one user event on a live window, then syncs; nothing happens when
+  // the window no longer exists.
+  void Deliver(std::uint64_t windowId, const std::function<void(platform::Window&)>& action);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  platform::Window* Live(std::uint64_t id) const;
+  void AfterEvent();
+  void Wake();
+  void Arm();
+
+  platform::Runtime& runtime_;
+  std::map<std::uint64_t, WindowView*> windows_;
+  bool syncing_ = false;
+  bool clock_ = false;
+  QTimer timer_;
+  std::chrono::steady_clock::time_point start_;
+  std::uint64_t ticks_ = 0;  // system ticks handed to the run time
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,319 @@
+// The desktop view with Qt's offscreen platform: keys, focus and pixels as a
+// player meets them. The view's clock is off; the tests advance the run time.
+#include "platform/qt/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/qt/keys.h"
+#include "platform/qt/sound.h"
+#include "platform/runtime.h"
+#include "tests/fixture.h"
+
+namespace {
+
+// The game in Qt windows, with the player's hands.
+struct Program {
+  explicit Program(const game::Edition& edition = editions::Single()) : game(rt, edition) {}
+
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      rt.Tick();
+      view.Sync();
+    }
+  }
+  QWidget* Window(const platform::WindowSlot& slot) const {
+    return slot.Get() ? view.WindowFor(*slot.Get()) : nullptr;
+  }
+  QImage Client(const platform::WindowSlot& slot) const {
+    return Window(slot)->findChild<QWidget*>(QStringLiteral("client"))->grab().toImage();
+  }
+  void ToStartMenu() {
+    game.Start();
+    view.Sync();
+    while (!game.Form2.Exists() && !rt.Ended()) Ticks(1);
+  }
+  // "Начало" chosen in the start menu's menu bar.
+  void ToBattle() {
+    ToStartMenu();
+    QMenuBar* bar = Window(game.Form2)->findChild<QMenuBar*>();
+    bar->actions().at(0)->trigger();
+    // Only the player's keys move the tanks.
+    game.Form1->bot1->Enabled = false;
+  }
+  void Key(QWidget* w, QEvent::Type type, int key, std::uint32_t scan, const QString& text,
+           bool autoRepeat = false) {
+    QKeyEvent e(type, key, Qt::NoModifier, scan, 0, 0, text, autoRepeat);
+    QApplication::sendEvent(w, &e);
+  }
+
+  testing_support::RecordingSound sound;
+  platform::Runtime rt{sound, "/opt/drevon kaltis"};
+  game::Game game;
+  platform::qt::View view{rt, /*realTimeClock=*/false};
+};
+
+// How much of a picture's opaque part within the client area shows at (x, y).
+double Shown(const QImage& screen, const QString& picture, int x, int y) {
+  const QImage pic =
+      QImage(QStringLiteral(":/pictures/") + picture).convertToFormat(QImage::Format_ARGB32);
+  int opaque = 0, same = 0;
+  for (int py = 0; py < pic.height(); ++py)
+    for (int px = 0; px < pic.width(); ++px) {
+      const QRgb p = pic.pixel(px, py);
+      if (qAlpha(p) != 255 || !screen.rect().contains(x + px, y + py)) continue;
+      ++opaque;
+      const QRgb s = screen.pixel(x + px, y + py);
+      same += std::abs(qRed(s) - qRed(p)) <= 2 && std::abs(qGreen(s) - qGreen(p)) <= 2 &&
+              std::abs(qBlue(s) - qBlue(p)) <= 2;
+    }
+  return opaque ? double(same) / opaque : 0;
+}
+
+// True when every pixel of the area has the colour.
+bool Only(const QImage& image, const QRect& area, QColor color) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixelColor(x, y).rgb() != color.rgb()) return false;
+  return true;
+}
+
+// ---- key positions -----------------------------------------------------------
+
+TEST(ViewKeys, GameKeysGoByPositionWhateverTheLayout) {
+  struct Case {
+    const char* what;
+    int key;
+    std::uint32_t scan;
+    int vk;
+  } cases[] = {
+      {"Right arrow, no scan code (offscreen)", Qt::Key_Right, 0, 39},
+      {"Left arrow on X11", Qt::Key_Left, 113, 37},
+      {"Up arrow on X11", Qt::Key_Up, 111, 38},
+      {"W under a Russian layout: Ц", 0x0426, 25, 87},
+      {"A under a Russian layout: Ф", 0x0424, 38, 65},
+      {"D under a Russian layout: В", 0x0412, 40, 68},
+      {"D, no scan code", Qt::Key_D, 0, 68},
+      {"a Cyrillic letter elsewhere: Ж", 0x0416, 47, 0},
+      {"digit 7", Qt::Key_7, 0, 55},
+      {"Escape", Qt::Key_Escape, 9, 27},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::qt::VirtualKey(c.key, c.scan, Qt::NoModifier), c.vk) << c.what;
+  EXPECT_EQ(platform::qt::ShiftMask(Qt::ShiftModifier | Qt::AltModifier),
+            platform::kShiftMask | platform::kAltMask);
+}
+
+// ---- sound -------------------------------------------------------------------
+
+QByteArray Le(std::uint32_t v, int bytes) {
+  QByteArray b;
+  for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+  return b;
+}
+QByteArray Chunk(const char* id, const QByteArray& body) {
+  QByteArray c = QByteArray(id, 4) + Le(std::uint32_t(body.size()), 4) + body;
+  if (body.size() % 2) c.append('\0');
+  return c;
+}
+QByteArray Fmt(int tag, int bits, bool extensible = false) {
+  QByteArray f = Le(tag, 2) + Le(1, 2) + Le(22050, 4) + Le(22050 * bits / 8, 4) + Le(bits / 8, 2) +
+                 Le(bits, 2);
+  if (extensible) f += Le(22, 2) + Le(bits, 2) + Le(4, 4) + Le(1, 2) + QByteArray(14, '\x10');
+  return Chunk("fmt ", f);
+}
+QByteArray Riff(const QByteArray& chunks) {
+  return "RIFF" + Le(std::uint32_t(chunks.size() + 4), 4) + "WAVE" + chunks;
+}
+
+TEST(ViewSound, OnlyReadablePcmWavesPlayTheDefaultSoundStandsInForTheRest) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray samples(2000, '\x40');
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool playable;
+  } cases[] = {
+      {"pcm.wav", Riff(Fmt(1, 16) + Chunk("data", samples)), true},
+      {"extensible.wav", Riff(Fmt(0xFFFE, 16, true) + Chunk("data", samples)), true},
+      {"odd chunk.wav", Riff(Fmt(1, 8) + Chunk("LIST", "abc") + Chunk("data", samples)), true},
+      {"float.wav", Riff(Fmt(3, 32) + Chunk("data", samples)), false},
+      {"no format.wav", Riff(Chunk("data", samples)), false},
+      {"no data.wav", Riff(Fmt(1, 16)), false},
+      {"cut short.wav", Riff(Fmt(1, 16) + Chunk("data", samples)).left(100), false},
+      {"not a wave.wav", QByteArray("ID3\x03 this is not a wave file at all"), false},
+  };
+  platform::qt::QtSound sound;
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QString::fromUtf8(c.name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    // Twice: the answer is remembered per path and must stay the same.
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(sound.PlayAsync(path.toStdString()), c.playable) << c.name;
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a folder.wav")));
+  EXPECT_FALSE(sound.PlayAsync(dir.filePath(QStringLiteral("a folder.wav")).toStdString()));
+  EXPECT_FALSE(sound.PlayAsync(dir.filePath(QStringLiteral("missing.wav")).toStdString()));
+  // Our own default sound is itself a playable wave.
+  EXPECT_TRUE(QFile::exists(QStringLiteral(":/sounds/default.wav")));
+}
+
+// ---- the windows -------------------------------------------------------------
+
+TEST(ViewWindows, StartMenuOpensWithTheFirstNameBoxFocusedAndTabsInDesignOrder) {
+  Program p;
+  p.ToStartMenu();
+  QWidget* menu = p.Window(p.game.Form2);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->windowTitle(), QStringLiteral("Drevon Kaltis"));
+  EXPECT_EQ(menu->findChild<QWidget*>(QStringLiteral("client"))->size(), QSize(154, 165));
+  QMenuBar* bar = menu->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 2);
+  EXPECT_EQ(bar->actions().at(0)->text(), QStringLiteral("Начало"));
+  EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("Выход"));
+  // The intro is gone from the screen.
+  EXPECT_FALSE(p.game.frmSplash2.Exists());
+
+  ASSERT_TRUE(QTest::qWaitForWindowActive(menu));
+  auto* text1 = menu->findChild<QLineEdit*>(QStringLiteral("Text1"));
+  EXPECT_EQ(QApplication::focusWidget(), text1);
+  EXPECT_EQ(text1->text(), QStringLiteral(" Зеленый"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), menu->findChild<QLineEdit*>(QStringLiteral("Text2")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  auto* easy = menu->findChild<QPushButton*>(QStringLiteral("Option1"));
+  EXPECT_EQ(QApplication::focusWidget(), easy);
+  EXPECT_TRUE(easy->isChecked());
+
+  // Choosing a level reaches the run time, and only one stays chosen.
+  auto* hard = menu->findChild<QPushButton*>(QStringLiteral("Option3"));
+  QTest::mouseClick(hard, Qt::LeftButton);
+  EXPECT_TRUE(p.game.Form2->Option3->Value);
+  EXPECT_FALSE(p.game.Form2->Option1->Value);
+  EXPECT_FALSE(easy->isChecked());
+
+  // Closed from its frame: the run time unloads it, and with it the program ends.
+  menu->close();
+  EXPECT_FALSE(p.game.Form2.Exists());
+  EXPECT_TRUE(p.rt.Ended());
+}
+
+TEST(ViewWindows, KeysOnTheBattleFieldMoveTheTanksOnScreen) {
+  Program p;
+  p.ToBattle();
+  QWidget* field = p.Window(p.game.Form1);
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(p.game.Form2.Exists());
+  EXPECT_EQ(field->findChild<QWidget*>(QStringLiteral("client"))->size(), QSize(257, 537));
+  const QImage before = p.Client(p.game.Form1);
+  EXPECT_GT(Shown(before, "tank_green.png", 0, 416), 0.99);
+  EXPECT_GT(Shown(before, "tank_red.png", 208, 0), 0.99);
+
+  // Right by its key; D by its position only, as a Russian layout gives "в".
+  QTest::keyPress(field, Qt::Key_Right);
+  p.Key(field, QEvent::KeyPress, 0x0412, 40, QStringLiteral("в"));
+  p.Ticks(10);
+  // A held key: the platform's repeated release does not let it go.
+  p.Key(field, QEvent::KeyRelease, Qt::Key_Right, 0, {}, true);
+  p.Ticks(5);
+  p.Key(field, QEvent::KeyPress, Qt::Key_Right, 0, {}, true);
+  QTest::keyRelease(field, Qt::Key_Right);
+  p.Key(field, QEvent::KeyRelease, 0x0412, 40, QStringLiteral("в"));
+  p.Ticks(5);
+
+  // 3 px a tick for 15 ticks; the red tank stops at the field's right bound.
+  EXPECT_EQ(p.game.Form1->tank1.Left, 45.0f);
+  EXPECT_EQ(p.game.Form1->tank2.Left, 217.0f);
+  const QImage after = p.Client(p.game.Form1);
+  EXPECT_GT(Shown(after, "tank_green.png", 45, 416), 0.99);
+  EXPECT_LT(Shown(after, "tank_green.png", 0, 416), 0.9);
+  EXPECT_GT(Shown(after, "tank_red.png", 217, 0), 0.99);
+  EXPECT_LT(Shown(after, "tank_red.png", 208, 0), 0.9);
+}
+
+TEST(ViewWindows, ResultWindowWrapsAndCutsALongNameUnderItsButton) {
+  Program p;
+  p.ToStartMenu();
+  // The green player types a long name over the default one.
+  auto* text1 = p.Window(p.game.Form2)->findChild<QLineEdit*>(QStringLiteral("Text1"));
+  QTest::keyClick(text1, Qt::Key_A, Qt::ControlModifier);
+  QString name;
+  for (int i = 0; i < 20; ++i) name += QStringLiteral("Великий ");
+  for (const QChar c : name) p.Key(text1, QEvent::KeyPress, 0, 0, QString(c));
+  EXPECT_EQ(p.game.Form2->Text1.Text, name.toStdString());
+
+  p.Window(p.game.Form2)->findChild<QMenuBar*>()->actions().at(0)->trigger();
+  p.game.Form1->bot1->Enabled = false;
+  // The red tank drives under the green tank's gun, and the green one fires.
+  QWidget* field = p.Window(p.game.Form1);
+  QTest::keyPress(field, Qt::Key_A);
+  p.Ticks(70);
+  QTest::keyRelease(field, Qt::Key_A);
+  QTest::keyPress(field, Qt::Key_Up);
+  p.Ticks(1);
+  QTest::keyRelease(field, Qt::Key_Up);
+  for (int i = 0; i < 300 && !p.game.frmSplash.Visible(); ++i) p.Ticks(1);
+  ASSERT_TRUE(p.game.frmSplash.Visible());
+
+  QWidget* win = p.Window(p.game.frmSplash);
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->windowTitle(), QStringLiteral("Drevon Kaltis - Победа"));
+  EXPECT_EQ(win->size(), QSize(261, 142));
+  EXPECT_EQ(win->minimumSize(), win->maximumSize());
+  EXPECT_TRUE(win->windowFlags() & Qt::CustomizeWindowHint);
+  EXPECT_FALSE(win->windowFlags() & Qt::WindowCloseButtonHint);
+  // Its button is the only control that takes the focus.
+  auto* next = win->findChild<QPushButton*>(QStringLiteral("Command1"));
+  EXPECT_EQ(win->focusWidget(), next);
+
+  const QImage shot = p.Client(p.game.frmSplash);
+  const QColor back(255, 224, 192);
+  // Wrapped: the message reaches the label's last lines ...
+  EXPECT_FALSE(Only(shot, QRect(8, 100, 160, 28), back));
+  // ... and stops at its edges: nothing below it, nothing right of it.
+  EXPECT_TRUE(Only(shot, QRect(0, 129, 176, 13), back));
+  EXPECT_TRUE(Only(shot, QRect(249, 0, 12, 112), back));
+  // The button lies over the label's corner: its face is not overwritten.
+  const QImage button = next->grab().toImage();
+  const QRect face = next->rect().adjusted(4, 4, -4, -4);
+  int same = 0;
+  for (int y = face.top(); y <= face.bottom(); ++y)
+    for (int x = face.left(); x <= face.right(); ++x)
+      same += shot.pixel(next->x() + x, next->y() + y) == button.pixel(x, y);
+  EXPECT_GT(double(same) / (face.width() * face.height()), 0.98);
+  EXPECT_FALSE(Only(shot, next->geometry().adjusted(4, 4, -4, -4), back)) << "the caption shows";
+
+  // "Далее" reopens the start menu.
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_FALSE(p.game.frmSplash.Exists());
+  EXPECT_TRUE(p.game.Form2.Visible());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
