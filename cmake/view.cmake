@@ -60,6 +60,13 @@ foreach(program
   target_link_libraries(${target} PRIVATE dk_game dk_view)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${file_name}")
   add_dependencies(${target} dk_waves)
+  if(WIN32)
+    # The version record and icon where Windows looks for them.
+    set(DK_PROGRAM "${file_name}")
+    configure_file("${CMAKE_SOURCE_DIR}/cmake/version.rc.in"
+      "${CMAKE_BINARY_DIR}/version/${target}.rc" @ONLY)
+    target_sources(${target} PRIVATE "${CMAKE_BINARY_DIR}/version/${target}.rc")
+  endif()
 endforeach()
 
 # View tests: Qt without a display.

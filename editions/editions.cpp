@@ -12,9 +12,10 @@ game::VersionRecord Version(const std::string& name) {
 
 // The two-player programs: no opponent, no level choice, a longer intro and
 // a start menu that ends below the second name box.
-game::Edition TwoPlayer(const std::string& name) {
+game::Edition TwoPlayer(const std::string& name, const std::string& desktopId) {
   game::Edition e;
   e.programName = name;
+  e.desktopId = desktopId;
   e.computerOpponent = false;
   e.introInterval = 2000;
   e.startMenuHeight = 79;
@@ -28,6 +29,7 @@ const game::Edition& Single() {
   static const game::Edition e = [] {
     game::Edition s;
     s.programName = "Drevon-Kaltis Single";
+    s.desktopId = "drevon-kaltis-single";
     s.computerOpponent = true;
     s.version = Version(s.programName);
     return s;
@@ -37,7 +39,7 @@ const game::Edition& Single() {
 
 const game::Edition& DrevonKaltis1() {
   static const game::Edition e = [] {
-    game::Edition s = TwoPlayer("Drevon Kaltis");
+    game::Edition s = TwoPlayer("Drevon Kaltis", "drevon-kaltis-1");
     s.drawWindow = false;
     s.battleEnd = game::BattleEnd::WinWindowOnly;
     s.greenWinTickHandler = false;
@@ -49,7 +51,7 @@ const game::Edition& DrevonKaltis1() {
 
 const game::Edition& DrevonKaltis2() {
   static const game::Edition e = [] {
-    game::Edition s = TwoPlayer("DrevonKaltis");
+    game::Edition s = TwoPlayer("DrevonKaltis", "drevon-kaltis-2");
     s.greenWinTickHandler = false;
     s.redWinTick = game::RedWinTick::DrawByPictures;
     return s;
@@ -58,7 +60,7 @@ const game::Edition& DrevonKaltis2() {
 }
 
 const game::Edition& DrevonKaltis3() {
-  static const game::Edition e = TwoPlayer("Drevon-Kaltis");
+  static const game::Edition e = TwoPlayer("Drevon-Kaltis", "drevon-kaltis-3");
   return e;
 }
 

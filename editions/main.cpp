@@ -1,8 +1,5 @@
 // The entry point of each of the four programs; the build picks the edition
 // with DK_EDITION (Single, DrevonKaltis1, DrevonKaltis2 or DrevonKaltis3).
-#include <cctype>
-#include <string>
-
 #include "editions/editions.h"
 #include "game/game.h"
 #include "platform/qt/application.h"
@@ -11,23 +8,11 @@
 #error "DK_EDITION must name the edition this program is built as"
 #endif
 
-namespace {
-
-// The desktop entry's name: the program's name in lower case, blanks as dashes.
-std::string DesktopName(const std::string& programName) {
-  std::string name;
-  for (const char c : programName)
-    name += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const game::Edition& edition = editions::DK_EDITION();
   platform::qt::Application app(
       argc, argv,
-      {edition.programName, edition.version.fileVersion, DesktopName(edition.programName)});
+      {edition.programName, edition.version.fileVersion, edition.desktopId});
   if (!app.DisplayAvailable()) return app.Run();
   game::Game game(app.Runtime(), edition);
   game.Start();

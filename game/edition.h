@@ -30,6 +30,7 @@ struct VersionRecord {
 
 struct Edition {
   std::string programName;
+  std::string desktopId;  // the desktop entry's file name, without ".desktop"
   // The computer opponent: Form1's bot timers and load handler, and the
   // start menu's level buttons and Timer1.
   bool computerOpponent = false;

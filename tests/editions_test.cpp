@@ -1,6 +1,8 @@
 // The four programs: what each contains and how each ends a battle.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fixture.h"
 
 namespace {
@@ -99,6 +101,9 @@ TEST(Editions, VersionRecordsNameEachProgram) {
   Names names;
   for (const game::Edition* e : editions::All()) names.push_back(e->programName);
   EXPECT_EQ(names, (Names{"Drevon-Kaltis Single", "Drevon Kaltis", "DrevonKaltis", "Drevon-Kaltis"}));
+  std::set<std::string> desktop;
+  for (const game::Edition* e : editions::All()) desktop.insert(e->desktopId);
+  EXPECT_EQ(desktop.size(), 4u);
 }
 
 TEST(Editions, AfterARedWinNextThenExitEndsTheProgram) {

@@ -20,6 +20,8 @@ done
 [ "$(ls "$prefix"/share/applications/drevon-kaltis-*.desktop | wc -l)" -eq 4 ] || fail "desktop entries"
 grep -q '^Exec="Drevon-Kaltis Single"$' "$prefix/share/applications/drevon-kaltis-single.desktop" ||
   fail "desktop entry of the single-player edition"
+grep -q '^X-Drevon-Kaltis-InternalName=DrevonKaltis$' "$prefix/share/applications/drevon-kaltis-2.desktop" ||
+  fail "version record in the desktop entry of DrevonKaltis"
 [ -f "$prefix/share/icons/hicolor/32x32/apps/drevon-kaltis.png" ] || fail "icon"
 
 trap stop_all EXIT
