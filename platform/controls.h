@@ -22,6 +22,7 @@ struct Font {
   int pointSize = 12;
   bool bold = true;
   bool cyrillic = true;
+  friend bool operator==(const Font&, const Font&) = default;
 };
 
 enum class Alignment { Left, Right, Center };

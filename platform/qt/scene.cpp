@@ -30,7 +30,7 @@ void AddPicture(Scene& scene, const platform::PictureHandle& picture, int left, 
   SceneItem item;
   item.kind = SceneItem::Kind::Picture;
   item.rect = QRect(left, top, picture->width, picture->height);
-  item.resource = ToQString(picture->resource);
+  item.resource = picture->resource;
   scene.items.push_back(std::move(item));
 }
 
@@ -67,10 +67,10 @@ Scene SceneOf(const platform::Window& window) {
       item.opaque = label->Opaque;
       item.fill = label->ButtonTextBackColor ? palette.color(QPalette::ButtonText)
                                              : ToQColor(label->BackColor);
-      item.text = ToQString(label->Caption);
+      item.text = label->Caption;
       item.textColor = label->DefaultForeColor ? palette.color(QPalette::WindowText)
                                                : ToQColor(label->ForeColor);
-      item.font = ToQFont(label->TextFont);
+      item.font = label->TextFont;
       item.flags = AlignFlags(label->Align) | Qt::AlignTop |
                    (label->WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
       scene.items.push_back(std::move(item));
@@ -79,18 +79,30 @@ Scene SceneOf(const platform::Window& window) {
   return scene;
 }
 
-const QPixmap& PicturePixels(const QString& resource) {
-  static std::unordered_map<QString, QPixmap> loaded;
+const QPixmap& PicturePixels(const std::string& resource) {
+  static std::unordered_map<std::string, QPixmap> loaded;
   auto it = loaded.find(resource);
   if (it == loaded.end())
-    it = loaded.emplace(resource, QPixmap(QStringLiteral(":/pictures/") + resource)).first;
+    it = loaded.emplace(resource, QPixmap(QStringLiteral(":/pictures/") + ToQString(resource))).first;
   return it->second;
 }
 
+QRegion Changed(const Scene& before, const Scene& after) {
+  if (before.back != after.back || before.items.size() != after.items.size()) return {};
+  QRegion changed;
+  for (std::size_t i = 0; i < after.items.size(); ++i)
+    if (!(before.items[i] == after.items[i]))
+      changed += before.items[i].rect.united(after.items[i].rect);
+  return changed;
+}
+
 void Paint(QPainter& p, const QRect& area, const Scene& scene) {
+  p.setClipRect(area);
   p.fillRect(area, scene.back);
   for (const SceneItem& item : scene.items) {
-    if (item.rect.isEmpty()) continue;
+    // Items outside the area are not laid out at all: a long name costs
+    // nothing while only a tank moves.
+    if (item.rect.isEmpty() || !item.rect.intersects(area)) continue;
     switch (item.kind) {
       case SceneItem::Kind::Picture:
         // At its own size; the transparent colour is the image's alpha.
@@ -106,11 +118,11 @@ void Paint(QPainter& p, const QRect& area, const Scene& scene) {
       case SceneItem::Kind::Text:
         // A label keeps its size: what does not fit is cut off at its edges.
         p.save();
-        p.setClipRect(item.rect);
+        p.setClipRect(item.rect, Qt::IntersectClip);
         if (item.opaque) p.fillRect(item.rect, item.fill);
-        p.setFont(item.font);
+        p.setFont(ToQFont(item.font));
         p.setPen(item.textColor);
-        p.drawText(item.rect, item.flags, item.text);
+        p.drawText(item.rect, item.flags, ToQString(item.text));
         p.restore();
         break;
     }

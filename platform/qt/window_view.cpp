@@ -1,5 +1,7 @@
 #include "platform/qt/window_view.h"
 
+#include <QPaintEvent>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -81,20 +83,24 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent) {
 
 void Canvas::Show(Scene scene) {
   if (scene == scene_) return;
+  // Only where something changed: a moving tank repaints its own strip, not
+  // the whole field, 64 times a second.
+  const QRegion changed = Changed(scene_, scene);
   scene_ = std::move(scene);
-  update();
+  if (changed.isEmpty()) update();
+  else update(changed);
 }
 
-void Canvas::paintEvent(QPaintEvent*) {
+void Canvas::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  Paint(p, rect(), scene_);
+  Paint(p, event->rect(), scene_);
 }
 
 // ---- graphical option buttons ----------------------------------------------
 
 PictureButton::PictureButton(QWidget* parent) : QPushButton(parent) { setCheckable(true); }
 
-void PictureButton::SetFace(const QColor& back, const QString& picture) {
+void PictureButton::SetFace(const QColor& back, const std::string& picture) {
   if (back == back_ && picture == picture_) return;
   back_ = back;
   picture_ = picture;
@@ -107,7 +113,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
   const bool pressed = isDown() || isChecked();
   p.fillRect(r, back_);
   // The top-left part of the picture fills the face inside the bevel.
-  if (!picture_.isEmpty()) {
+  if (!picture_.empty()) {
     const QRect face = r.adjusted(2, 2, -2, -2);
     p.drawPixmap(face.topLeft(), PicturePixels(picture_), QRect(QPoint(0, 0), face.size()));
   }
@@ -251,7 +257,7 @@ bool WindowView::Update(const platform::Window& window) {
     if (button->text() != caption) button->setText(caption);
     if (auto* picture = dynamic_cast<PictureButton*>(button))
       picture->SetFace(ToQColor(option->BackColor),
-                       option->FacePicture ? ToQString(option->FacePicture->resource) : QString());
+                       option->FacePicture ? option->FacePicture->resource : std::string());
     if (button->isChecked() != option->Value) {
       // An exclusive group refuses to clear its chosen button.
       group_->setExclusive(false);

@@ -41,14 +41,14 @@ class Canvas : public QWidget {
 class PictureButton : public QPushButton {
  public:
   explicit PictureButton(QWidget* parent);
-  void SetFace(const QColor& back, const QString& picture);
+  void SetFace(const QColor& back, const std::string& picture);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QColor back_;
-  QString picture_;
+  std::string picture_;
 };
 
 class WindowView : public QWidget {

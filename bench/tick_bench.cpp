@@ -1,0 +1,81 @@
+// The real clock of the single-player edition: battles played for a while
+// in a real window, with the moment of every movement tick recorded. The
+// movement timer fires at every system tick, so its intervals are the
+// intervals at which the view hands the game its ticks.
+//   tick_bench [seconds]   prints the median and 99th percentile interval
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "editions/editions.h"
+#include "game/form1.h"
+#include "game/form2.h"
+#include "game/game.h"
+#include "game/splash.h"
+#include "platform/qt/application.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+  const game::Edition& edition = editions::Single();
+  platform::qt::Application app(argc, argv, {edition.programName, "1.00", edition.desktopId});
+  if (!app.DisplayAvailable()) return app.Run();
+  platform::Runtime& rt = app.Runtime();
+  game::Game game(rt, edition);
+  game.Start();
+
+  std::vector<Clock::time_point> ticks;
+  ticks.reserve(4096);
+  std::uint64_t hooked = 0;
+  const Clock::time_point end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+
+  // A player who starts every battle, moves about and clicks on to the next.
+  QTimer player;
+  player.setInterval(100);
+  QObject::connect(&player, &QTimer::timeout, [&] {
+    if (Clock::now() > end) {
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (game::Form2* menu = game.Form2.Get(); menu && menu->Visible()) rt.Click(menu->news);
+    if (game::frmSplash* w = game.frmSplash.Get()) rt.Click(w->Command1);
+    if (game::frmSplash1* w = game.frmSplash1.Get()) rt.Click(w->Command1);
+    if (game::frmSplash3* w = game.frmSplash3.Get()) rt.Click(w->Command1);
+    if (game::Form1* field = game.Form1.Get(); field && field->Id() != hooked) {
+      hooked = field->Id();
+      auto handler = field->gotanks.Tick;
+      field->gotanks.Tick = [&ticks, handler] {
+        ticks.push_back(Clock::now());
+        handler();
+      };
+      rt.Activate(*field);
+      rt.KeyDown(game::vk::Right);
+    }
+  });
+  player.start();
+  app.Run();
+
+  std::vector<double> ms;
+  for (std::size_t i = 1; i < ticks.size(); ++i)
+    ms.push_back(std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
+  // Across two battle fields the gap is not a tick interval.
+  ms.erase(std::remove_if(ms.begin(), ms.end(), [](double d) { return d > 200; }), ms.end());
+  if (ms.empty()) {
+    std::printf("no ticks recorded\n");
+    return 1;
+  }
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+  std::printf("ticks %zu  median %.3f ms  p99 %.3f ms  max %.3f ms  (system tick 15.625 ms)\n",
+              ms.size(), at(0.5), at(0.99), ms.back());
+  return 0;
+}
