@@ -157,6 +157,7 @@ TEST(ViewSound, OnlyReadablePcmWavesPlayTheDefaultSoundStandsInForTheRest) {
       {"no data.wav", Riff(Fmt(1, 16)), false},
       {"cut short.wav", Riff(Fmt(1, 16) + Chunk("data", samples)).left(100), false},
       {"not a wave.wav", QByteArray("ID3\x03 this is not a wave file at all"), false},
+      {"empty.wav", QByteArray(), false},
   };
   platform::qt::QtSound sound;
   for (const Case& c : cases) {
@@ -172,6 +173,15 @@ TEST(ViewSound, OnlyReadablePcmWavesPlayTheDefaultSoundStandsInForTheRest) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a folder.wav")));
   EXPECT_FALSE(sound.PlayAsync(dir.filePath(QStringLiteral("a folder.wav")).toStdString()));
   EXPECT_FALSE(sound.PlayAsync(dir.filePath(QStringLiteral("missing.wav")).toStdString()));
+  // A program folder with blanks and letters beyond ASCII names its files
+  // like any other.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Папка с пробелами")));
+  const QString odd = dir.filePath(QStringLiteral("Папка с пробелами/fire.wav"));
+  QFile f(odd);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(cases[0].bytes);
+  f.close();
+  EXPECT_TRUE(sound.PlayAsync(odd.toStdString()));
   // Our own default sound is itself a playable wave.
   EXPECT_TRUE(QFile::exists(QStringLiteral(":/sounds/default.wav")));
 }
@@ -306,6 +316,35 @@ TEST(ViewWindows, ResultWindowWrapsAndCutsALongNameUnderItsButton) {
   QTest::mouseClick(next, Qt::LeftButton);
   EXPECT_FALSE(p.game.frmSplash.Exists());
   EXPECT_TRUE(p.game.Form2.Visible());
+}
+
+TEST(ViewBadInput, OddNamesAreCopiedAndShownUnchanged) {
+  const std::string names[] = {
+      "",
+      std::string(100000, 'x'),
+      "\xF0\x9F\x98\x80\xF0\x9F\x8E\xAE танк",      // emoji
+      "e\xCC\x81\xCC\x81\xCC\x81 a\xCC\x8A",          // combining marks
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc",         // right to left
+      std::string("ctl\x01\x02\x7f\t end", 12),           // control characters
+  };
+  for (const std::string& name : names) {
+    Program p(editions::DrevonKaltis3());
+    p.ToStartMenu();
+    p.rt.Edit(p.game.Form2->Text1, name);
+    p.view.Sync();
+    auto* box = p.Window(p.game.Form2)->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    EXPECT_EQ(box->text().toStdString(), name);
+    p.Window(p.game.Form2)->findChild<QMenuBar*>()->actions().at(0)->trigger();
+    EXPECT_EQ(p.game.Form1->text1.Caption, name);
+    EXPECT_EQ(p.Client(p.game.Form1).size(), QSize(257, 537));
+    // Shown on the battle field, then in the green player's win window.
+    p.game.Form1->patron1.Top = 0;
+    p.game.Form1->tank2kill2.Enabled = true;
+    p.Ticks(10);
+    ASSERT_TRUE(p.game.frmSplash.Visible());
+    EXPECT_EQ(p.game.frmSplash->Label1.Caption, name + game::kWinPiece + " Красный!");
+    EXPECT_EQ(p.Client(p.game.frmSplash).size(), QSize(261, 142));
+  }
 }
 
 }  // namespace

@@ -27,3 +27,13 @@ Drevon Kaltis|79
 DrevonKaltis|79
 Drevon-Kaltis|79
 LIST
+
+# Without a display: one clear line and a non-zero status, no core dump.
+for display in "" ":1999"; do
+  rc=0
+  msg=$(env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} \
+        "$bin/Drevon-Kaltis Single" 2>&1 >/dev/null) || rc=$?
+  [ "$rc" -eq 1 ] || fail "without a display (\"$display\") the status is $rc"
+  [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] || fail "without a display it printed: $msg"
+  echo "no display \"$display\": $msg"
+done
