@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole program against the floor: "Drevon-Kaltis Single" playing
+# The core's own benchmarks first; then the whole program against the
+# floor: "Drevon-Kaltis Single" playing
 # battles under Xvfb for a while, beside a minimal Qt window that only runs a
 # 64 Hz timer. Prints CPU time, peak memory and start-up time of both, and
 # the real tick intervals of the game.
@@ -13,6 +14,7 @@ if [ ! -x "$build/bin/floor" ]; then
   cmake --build "$build" >/dev/null
 fi
 bin=$(cd "$build/bin" && pwd)
+"$bin/core_bench"
 . "$here/../tests/e2e/lib.sh"
 trap stop_all EXIT
 start_xvfb
