@@ -111,6 +111,13 @@ Session& Battle(Session& s, std::vector<bool> selected) {
   return s;
 }
 
+// "Начало" with one level chosen: 0 easy, 1 medium, 2 hard.
+Session& BattleAt(Session& s, int level) {
+  std::vector<bool> selected(3, false);
+  selected[static_cast<std::size_t>(level)] = true;
+  return Battle(s, selected);
+}
+
 TEST(LevelChoice, TheSelectedButtonsChooseTheOpponentTimers) {
   const struct {
     std::vector<bool> selected;
@@ -153,9 +160,7 @@ TEST(LevelChoice, ChoosingOnTheStartMenuAndTheDefaultAfterABattle) {
 TEST(Opponent, FirstTickOfABattleDrivesLeftWithoutFiring) {
   for (int level = 0; level < 3; ++level) {
     Session s;
-    std::vector<bool> selected(3, false);
-    selected[level] = true;
-    Battle(s, selected);
+    BattleAt(s, level);
     s.Ticks(1);
     EXPECT_EQ(s.game.keyleft2, -1);
     EXPECT_EQ(s.game.keyright2, 0);
@@ -166,9 +171,7 @@ TEST(Opponent, FirstTickOfABattleDrivesLeftWithoutFiring) {
 TEST(Opponent, EveryLevelDestroysAGreenTankThatStandsStill) {
   for (int level = 0; level < 3; ++level) {
     Session s;
-    std::vector<bool> selected(3, false);
-    selected[level] = true;
-    Battle(s, selected);
+    BattleAt(s, level);
     int ticks = 0;
     while (s.game.Form1.Exists() && ticks < 3000) s.Ticks(1), ++ticks;
     EXPECT_EQ(s.Shown(), Names{"frmSplash1"}) << "level " << level;
@@ -181,9 +184,7 @@ TEST(Opponent, EveryLevelDestroysAGreenTankThatStandsStill) {
 TEST(Opponent, AGreenPlayerWhoKeepsTheOpponentInItsColumnsWins) {
   for (int level = 0; level < 3; ++level) {
     Session s;
-    std::vector<bool> selected(3, false);
-    selected[level] = true;
-    Battle(s, selected);
+    BattleAt(s, level);
     for (int tick = 0; tick < 5000 && s.game.Form1.Exists(); ++tick) {
       game::Form1& f = s.Field();
       const float k = f.tank1.Left + 20 - f.tank2.Left;  // our column in the red tank
