@@ -14,7 +14,7 @@ if [ ! -x "$build/bin/floor" ]; then
   cmake --build "$build" >/dev/null
 fi
 bin=$(cd "$build/bin" && pwd)
-"$bin/core_bench"
+[ -n "${DK_SKIP_CORE_BENCH:-}" ] || "$bin/core_bench"
 . "$here/../tests/e2e/lib.sh"
 trap stop_all EXIT
 start_xvfb
@@ -36,33 +36,53 @@ launch() {  # title-pattern program...
   STARTUP_MS=$(( $(now_ms) - t0 ))
 }
 
+# Start-up: the median of five launches, each up to its first window.
+startup_median() {  # title-pattern program...
+  local runs=() i
+  for i in 1 2 3 4 5; do
+    launch "$@"
+    runs+=("$STARTUP_MS")
+    kill "$PROGRAM_PID"; wait "$PROGRAM_PID" 2>/dev/null || true
+  done
+  printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p
+}
+floor_start=$(startup_median '^Floor$' "$bin/floor")
+game_start=$(startup_median '^Drevon Kaltis' "$bin/Drevon-Kaltis Single")
+PROGRAM_PID=""
+
+# Both get the same hands for the same time: a click every 0.5 s and a key
+# held for 0.3 s in between. The floor ignores them; the game plays on with
+# them: "Начало", the green tank driving left and right, "Далее".
+play() {  # pid
+  local end key=Right id
+  end=$(( $(now_ms) + seconds * 1000 ))
+  while [ "$(now_ms)" -lt "$end" ]; do
+    if id=$(xdotool search --onlyvisible --pid "$1" --name '^(Floor|Drevon Kaltis)$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
+      click "$id" 20 10
+    elif id=$(xdotool search --onlyvisible --name '^Drevon Kaltis - (Победа|Ничья)$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
+      click "$id" 216 124
+    fi
+    if id=$(xdotool search --onlyvisible --pid "$1" --name '^(Floor|Drevon Kaltis - Сражение)$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
+      focus "$id"
+      xdotool keydown "$key"; sleep 0.3; xdotool keyup "$key"
+      [ "$key" = Right ] && key=Left || key=Right
+    fi
+    sleep 0.2
+  done
+}
+
 # The floor.
 launch '^Floor$' "$bin/floor"
-floor_start=$STARTUP_MS
 floor_pid=$PROGRAM_PID
-sleep "$seconds"
+play "$floor_pid"
 floor_cpu=$(cpu_ms "$floor_pid")
 floor_mem=$(peak_kib "$floor_pid")
 kill "$floor_pid"; wait "$floor_pid" 2>/dev/null || true
 
-# The game: battle after battle, the green tank driving about.
+# The game: battle after battle.
 launch '^Drevon Kaltis' "$bin/Drevon-Kaltis Single"
-game_start=$STARTUP_MS
 game_pid=$PROGRAM_PID
-end=$(( $(now_ms) + seconds * 1000 ))
-key=Right
-while [ "$(now_ms)" -lt "$end" ]; do
-  if id=$(xdotool search --onlyvisible --name '^Drevon Kaltis$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
-    click "$id" 20 10
-  elif id=$(xdotool search --onlyvisible --name '^Drevon Kaltis - (Победа|Ничья)$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
-    click "$id" 216 124
-  elif id=$(xdotool search --onlyvisible --name '^Drevon Kaltis - Сражение$' 2>/dev/null | head -n 1) && [ -n "$id" ]; then
-    focus "$id"
-    xdotool keydown "$key"; sleep 0.3; xdotool keyup "$key"
-    [ "$key" = Right ] && key=Left || key=Right
-  fi
-  sleep 0.2
-done
+play "$game_pid"
 game_cpu=$(cpu_ms "$game_pid")
 game_mem=$(peak_kib "$game_pid")
 kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
@@ -75,6 +95,6 @@ awk -v s="$seconds" -v fc="$floor_cpu" -v gc="$game_cpu" -v fm="$floor_mem" -v g
   printf "over %d s          floor      game    ratio\n", s
   printf "CPU time       %7.0f ms %7.0f ms   %5.2f\n", fc, gc, gc / fc
   printf "peak memory    %7.1f MiB %6.1f MiB  %5.2f\n", fm / 1024, gm / 1024, gm / fm
-  printf "first window   %7d ms %7d ms   %5.2f\n", fs, gs, gs / fs
+  printf "first window   %7d ms %7d ms   %5.2f  (median of 5)\n", fs, gs, gs / fs
 }'
 echo "tick intervals: $ticks"
