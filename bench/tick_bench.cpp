@@ -32,8 +32,10 @@ int main(int argc, char** argv) {
   game::Game game(rt, edition);
   game.Start();
 
-  std::vector<Clock::time_point> ticks;
-  ticks.reserve(4096);
+  // Intervals between movement ticks of one battle field; the gap from one
+  // battle to the next is no tick interval.
+  std::vector<double> ms;
+  ms.reserve(4096);
   std::uint64_t hooked = 0;
   const Clock::time_point end =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -53,8 +55,11 @@ int main(int argc, char** argv) {
     if (game::Form1* field = game.Form1.Get(); field && field->Id() != hooked) {
       hooked = field->Id();
       auto handler = field->gotanks.Tick;
-      field->gotanks.Tick = [&ticks, handler] {
-        ticks.push_back(Clock::now());
+      field->gotanks.Tick = [&ms, handler, last = Clock::time_point{}]() mutable {
+        const Clock::time_point now = Clock::now();
+        if (last != Clock::time_point{})
+          ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
         handler();
       };
       rt.Activate(*field);
@@ -64,18 +69,13 @@ int main(int argc, char** argv) {
   player.start();
   app.Run();
 
-  std::vector<double> ms;
-  for (std::size_t i = 1; i < ticks.size(); ++i)
-    ms.push_back(std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
-  // Across two battle fields the gap is not a tick interval.
-  ms.erase(std::remove_if(ms.begin(), ms.end(), [](double d) { return d > 200; }), ms.end());
   if (ms.empty()) {
     std::printf("no ticks recorded\n");
     return 1;
   }
   std::sort(ms.begin(), ms.end());
   auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-  std::printf("ticks %zu  median %.3f ms  p99 %.3f ms  max %.3f ms  (system tick 15.625 ms)\n",
+  std::printf("intervals %zu  median %.3f ms  p99 %.3f ms  max %.3f ms  (system tick 15.625 ms)\n",
               ms.size(), at(0.5), at(0.99), ms.back());
   return 0;
 }
