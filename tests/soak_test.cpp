@@ -58,9 +58,11 @@ class Player {
 
   void NewProgram() {
     s_ = std::make_unique<Session>(edition_);
-    const int order = static_cast<int>(rng_() % 3);
+    wins_.clear();
+    const int order = static_cast<int>(rng_() % 4);
     s_->rt.SetTimerOrder(order == 0   ? platform::DesignOrder()
                          : order == 1 ? platform::ReversedOrder()
+                         : order == 2 ? platform::NamedFirst({"gotanks", "redkill", "boom22"})
                                       : platform::ShuffledOrder(rng_()));
     seen_.clear();
     s_->Start();
@@ -102,14 +104,31 @@ class Player {
     if (auto* field = Ready(g.Form1)) {
       if (Chance(0.0002)) s_->rt.CloseButton(*field);
     }
-    if (auto* w = Ready(g.frmSplash); w && Chance(0.05)) s_->Button(w->Command1);
-    if (auto* w = Ready(g.frmSplash1); w && Chance(0.05)) s_->Button(w->Command1);
-    if (auto* w = Ready(g.frmSplash3); w && Chance(0.05)) s_->Button(w->Command1);
+    clicked_.clear();
+    if (auto* w = Ready(g.frmSplash); w && Chance(0.05)) Next(*w);
+    if (auto* w = Ready(g.frmSplash1); w && Chance(0.05)) Next(*w);
+    if (auto* w = Ready(g.frmSplash3); w && Chance(0.05)) Next(*w);
     if (Chance(0.01) && !s_->rt.Windows().empty()) s_->rt.Activate(*Pick(s_->rt.Windows()));
+  }
+
+  // "Далее" on a result or draw window.
+  template <class W>
+  void Next(W& w) {
+    clicked_.insert(w.Id());
+    s_->Button(w.Command1);
   }
 
   std::string Check() {
     game::Game& g = s_->game;
+    // Where no win window closes itself, a win window leaves only by its button.
+    std::set<std::uint64_t> wins;
+    for (const platform::Window* w : s_->rt.Windows())
+      if (w->ClassName == "frmSplash" || w->ClassName == "frmSplash1") wins.insert(w->Id());
+    if (edition_.redWinTick == game::RedWinTick::DrawByPictures)
+      for (std::uint64_t id : wins_)
+        if (!wins.count(id) && !clicked_.count(id) && !s_->rt.Ended())
+          return "a win window closed by itself";
+    wins_ = wins;
     for (std::int16_t f : s_->Flags())
       if (f != 0 && f != -1) return "a flag holds " + std::to_string(f);
     if (s_->rt.Ended() != s_->rt.Windows().empty()) return "program end and window count disagree";
@@ -150,6 +169,7 @@ class Player {
   std::mt19937 rng_;
   std::unique_ptr<Session> s_;
   std::map<std::uint64_t, std::uint64_t> seen_;
+  std::set<std::uint64_t> wins_, clicked_;
   long ticks_ = 0;
   int pairTicks_ = 0;
   bool inBattle_ = false, drawSeen_ = false;
