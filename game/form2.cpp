@@ -25,6 +25,7 @@ Form2::Form2(Game& g) : platform::Window(g.runtime), game(g) {
   ClientWidth = 154;
   ClientHeight = game.edition.startMenuHeight;
   BackColor = Color{255, 224, 192};
+  DefaultBackColor = false;
   Picture = BackgroundPicture();
   Border = BorderStyle::Sizable;
   ShowInTaskbar = true;

@@ -19,6 +19,7 @@ frmSplash2::frmSplash2(Game& g)
   ClientWidth = 292;
   ClientHeight = 118;
   BackColor = Color{255, 224, 192};
+  DefaultBackColor = false;
   Border = BorderStyle::FixedDialog;
   ControlBox = false;
   ShowInTaskbar = false;
@@ -56,6 +57,7 @@ ResultWindow::ResultWindow(Game& g, const char* className, const char* caption,
   ClientWidth = 261;
   ClientHeight = clientHeight;
   BackColor = Color{255, 224, 192};
+  DefaultBackColor = false;
   Border = BorderStyle::FixedDialog;
   ControlBox = false;
   ShowInTaskbar = false;

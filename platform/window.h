@@ -33,6 +33,7 @@ class Window {
   int ClientWidth = 0;
   int ClientHeight = 0;
   Color BackColor{255, 255, 255};
+  bool DefaultBackColor = true;  // the system's window colour, not BackColor
   PictureHandle Picture;  // background, drawn at its own size from top-left
   BorderStyle Border = BorderStyle::Sizable;
   bool ControlBox = true;

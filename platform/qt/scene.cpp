@@ -40,9 +40,10 @@ int Pixels(float value) { return static_cast<int>(std::lround(value)); }
 
 Scene SceneOf(const platform::Window& window) {
   Scene scene;
-  scene.back = ToQColor(window.BackColor);
-  AddPicture(scene, window.Picture, 0, 0);
   const QPalette palette = QApplication::palette();
+  // Beyond a background picture smaller than the window.
+  scene.back = window.DefaultBackColor ? palette.color(QPalette::Window) : ToQColor(window.BackColor);
+  AddPicture(scene, window.Picture, 0, 0);
   const auto& controls = window.Controls();
   // Design order is frontmost first.
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
