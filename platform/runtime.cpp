@@ -161,6 +161,14 @@ void Runtime::Advance(std::uint64_t ticks) {
   Settle();
 }
 
+std::optional<std::uint64_t> Runtime::NextHandlerTick() const {
+  std::optional<std::uint64_t> next;
+  for (const Window* w : live_)
+    for (const Timer* t : w->Timers())
+      if (t->Enabled && t->Tick && (!next || t->DueTick() < *next)) next = t->DueTick();
+  return next;
+}
+
 void Runtime::KeyDown(int keyCode, int shift) {
   if (active_ && active_->KeyDown) {
     Window* w = active_;

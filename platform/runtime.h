@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ class Runtime {
   void Tick() { Advance(1); }
   void Advance(std::uint64_t ticks);
   void SetTimerOrder(TimerOrder order) { order_ = std::move(order); }
+  // The next system tick at which a timer with a handler falls due; none
+  // while no such timer runs. A view may sleep until then: the ticks between
+  // would run no handler, and a late tick fires each due timer once.
+  std::optional<std::uint64_t> NextHandlerTick() const;
 
   // Events from the user. Keys go to the active window only.
   void KeyDown(int keyCode, int shift = 0);

@@ -163,6 +163,21 @@ TEST_F(PlatformTest, DueTimersFireInDesignOrderUnlessATestChoosesAnother) {
   }
 }
 
+TEST_F(PlatformTest, NextHandlerTickSkipsTimersThatRunNothing) {
+  rt.Start([&] { probe.Show(); });
+  Probe& p = *probe.Get();
+  EXPECT_FALSE(rt.NextHandlerTick());  // nothing on
+  p.a.Tick = nullptr;
+  p.a.Enabled = true;  // on, but with no handler
+  EXPECT_FALSE(rt.NextHandlerTick());
+  p.b.Enabled = true;  // 100 ms: 7 ticks on
+  EXPECT_EQ(rt.NextHandlerTick(), 7u);
+  // A view that slept until then sees the same as one that ticked throughout.
+  rt.Advance(7);
+  EXPECT_EQ(journal.back(), "b");
+  EXPECT_EQ(rt.NextHandlerTick(), 14u);
+}
+
 TEST_F(PlatformTest, KeysReachOnlyTheActiveWindowAndCloseButtonRunsNoHandler) {
   rt.Start([&] { probe.Show(); other.Show(); });
   std::vector<std::string> keys;

@@ -42,11 +42,16 @@ QString Family(const std::string& wanted, bool cyrillic) {
 }  // namespace
 
 QFont ToQFont(const platform::Font& font) {
+  // Asked for at every tick for every control; a program uses a few fonts.
+  static std::vector<std::pair<platform::Font, QFont>> made;
+  for (const auto& [wanted, qfont] : made)
+    if (wanted == font) return qfont;
   QFont f(Family(font.family, font.cyrillic));
   // The windows are laid out in pixels for 96 dots per inch; sizing text the
   // same way keeps it inside its controls whatever the screen reports.
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pointSize * 96.0 / 72.0))));
   f.setBold(font.bold);
+  made.emplace_back(font, f);
   return f;
 }
 

@@ -77,6 +77,12 @@ void View::Deliver(std::uint64_t windowId, const std::function<void(platform::Wi
         this, [this, windowId, action] { Deliver(windowId, action); }, Qt::QueuedConnection);
     return;
   }
+  // The run time's clock first catches up with real time: the view may have
+  // slept through ticks that had nothing to run.
+  if (CatchUp() && runtime_.Ended()) {
+    AfterEvent();
+    return;
+  }
   platform::Window* w = Live(windowId);
   if (!w || runtime_.Ended()) return;
   action(*w);
@@ -90,7 +96,10 @@ void View::AfterEvent() {
     // Only a running loop is left; without one (a test drives us) exit()
     // would make the next loop return at once.
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    return;
   }
+  // An event may have switched a timer on: wake for it.
+  if (running_) Arm();
 }
 
 bool View::eventFilter(QObject* watched, QEvent* event) {
@@ -127,29 +136,44 @@ void View::StartClock() {
   if (!clock_) return;
   start_ = std::chrono::steady_clock::now();
   ticks_ = 0;
+  running_ = true;
   Arm();
 }
 
 void View::Arm() {
-  // To the next tick boundary from the start, so that whole milliseconds do
+  // Asleep until the next tick that runs a handler; with none, until the
+  // player does something.
+  const std::optional<std::uint64_t> next = runtime_.NextHandlerTick();
+  if (!next) {
+    timer_.stop();
+    return;
+  }
+  // To a tick boundary counted from the start, so that whole milliseconds do
   // not add up to drift.
-  const auto next = start_ + kTick * static_cast<std::int64_t>(ticks_ + 1);
+  const std::uint64_t tick = std::max(*next, ticks_ + 1);
+  const auto when = start_ + kTick * static_cast<std::int64_t>(tick);
   const auto wait =
-      std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-  timer_.start(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+      std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+  timer_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)));
+}
+
+bool View::CatchUp() {
+  if (!running_) return false;
+  const auto elapsed = std::chrono::steady_clock::now() - start_;
+  const auto due = static_cast<std::uint64_t>(elapsed / kTick);
+  if (due <= ticks_) return false;
+  // A late wake hands over every tick missed: each due timer fires once.
+  const std::uint64_t n = due - ticks_;
+  ticks_ = due;
+  runtime_.Advance(n);
+  return true;
 }
 
 void View::Wake() {
-  const auto elapsed = std::chrono::steady_clock::now() - start_;
-  const auto due = static_cast<std::uint64_t>(elapsed / kTick);
-  if (due > ticks_) {
-    // A late wake hands over every tick missed: each due timer fires once.
-    const std::uint64_t n = due - ticks_;
-    ticks_ = due;
-    runtime_.Advance(n);
+  if (CatchUp())
     AfterEvent();
-  }
-  if (!runtime_.Ended()) Arm();
+  else if (!runtime_.Ended())
+    Arm();
 }
 
 }  // namespace platform::qt

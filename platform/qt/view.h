@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/runtime.h"
 
@@ -46,11 +47,14 @@ class View : public QObject {
   void AfterEvent();
   void Wake();
   void Arm();
+  // Hands the run time the system ticks due by real time; true when any.
+  bool CatchUp();
 
   platform::Runtime& runtime_;
   std::map<std::uint64_t, WindowView*> windows_;
   bool syncing_ = false;
   bool clock_ = false;
+  bool running_ = false;  // the real-time clock has started
   QTimer timer_;
   std::chrono::steady_clock::time_point start_;
   std::uint64_t ticks_ = 0;  // system ticks handed to the run time
