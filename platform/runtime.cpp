@@ -106,6 +106,7 @@ void Runtime::Settle() {
   if (depth_ > 0) return;
   unloaded_.clear();
   if (live_.empty()) ended_ = true;
+  if (observer_) observer_();
 }
 
 bool Runtime::Alive(const Window* w) const {

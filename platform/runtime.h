@@ -55,6 +55,10 @@ class Runtime {
   // would run no handler, and a late tick fires each due timer once.
   std::optional<std::uint64_t> NextHandlerTick() const;
 
+  // Told after each event has been dispatched to completion, however it came:
+  // a view redraws and re-arms its clock then.
+  void SetDispatchObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
   // Events from the user. Keys go to the active window only.
   void KeyDown(int keyCode, int shift = 0);
   void KeyUp(int keyCode, int shift = 0);
@@ -93,6 +97,7 @@ class Runtime {
   bool ended_ = false;
   int depth_ = 0;
   TimerOrder order_;
+  std::function<void()> observer_;
   Window* active_ = nullptr;
   std::vector<Window*> live_;
   std::vector<std::unique_ptr<Window>> owned_;

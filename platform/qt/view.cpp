@@ -24,9 +24,23 @@ View::View(platform::Runtime& runtime, bool realTimeClock)
   connect(&timer_, &QTimer::timeout, this, [this] { Wake(); });
   // Keys are taken where Qt first delivers them, whichever child has focus.
   qApp->installEventFilter(this);
+  // An event dispatched past the view (a test or benchmark driving the run
+  // time itself) is drawn, and its timers woken for, all the same.
+  runtime_.SetDispatchObserver([this] {
+    if (dispatching_ || outside_) return;
+    outside_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          outside_ = false;
+          AfterEvent();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 View::~View() {
+  runtime_.SetDispatchObserver(nullptr);
   qApp->removeEventFilter(this);
   for (auto& [id, w] : windows_) delete w;
 }
@@ -85,7 +99,9 @@ void View::Deliver(std::uint64_t windowId, const std::function<void(platform::Wi
   }
   platform::Window* w = Live(windowId);
   if (!w || runtime_.Ended()) return;
+  dispatching_ = true;
   action(*w);
+  dispatching_ = false;
   AfterEvent();
 }
 
@@ -165,7 +181,9 @@ bool View::CatchUp() {
   // A late wake hands over every tick missed: each due timer fires once.
   const std::uint64_t n = due - ticks_;
   ticks_ = due;
+  dispatching_ = true;
   runtime_.Advance(n);
+  dispatching_ = false;
   return true;
 }
 

@@ -54,7 +54,9 @@ class View : public QObject {
   std::map<std::uint64_t, WindowView*> windows_;
   bool syncing_ = false;
   bool clock_ = false;
-  bool running_ = false;  // the real-time clock has started
+  bool running_ = false;      // the real-time clock has started
+  bool dispatching_ = false;  // the view itself is handing the run time an event
+  bool outside_ = false;      // an event from elsewhere waits to be drawn
   QTimer timer_;
   std::chrono::steady_clock::time_point start_;
   std::uint64_t ticks_ = 0;  // system ticks handed to the run time
