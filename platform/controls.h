@@ -143,6 +143,7 @@ class MenuItem : public Control {
  public:
   MenuItem(Window& owner, std::string name, std::string caption);
   std::string Caption;
+  Font TextFont;
   std::function<void()> Click;
 };
 

@@ -161,6 +161,8 @@ void WindowView::Build(platform::Window& window) {
   if (!window.Menu().empty()) {
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
+    // The items of one bar share one font: the first item's.
+    menuBar_->setFont(ToQFont(window.Menu().front()->TextFont));
     for (platform::MenuItem* item : window.Menu()) {
       QAction* action = menuBar_->addAction(MenuText(item->Caption));
       connect(action, &QAction::triggered, this, [this, item] {

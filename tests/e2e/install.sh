@@ -31,7 +31,7 @@ PROGRAM_PID=$!
 menu=$(wait_window "Drevon Kaltis")
 # The running program is the file beside the wave files.
 [ "$(dirname "$(readlink -f "/proc/$PROGRAM_PID/exe")")" = "$programs" ] || fail "runs from elsewhere"
-click "$menu" 75 10
+click "$menu" 95 10
 wait_exit "$PROGRAM_PID"
 PROGRAM_PID=""
 echo "installed into $prefix and ran"

@@ -65,7 +65,7 @@ import -window root "$out/result.png"
 # "Далее" brings back the start menu; "Выход" ends the program.
 click "$result" 216 124
 menu=$(wait_window "Drevon Kaltis")
-click "$menu" 75 10
+click "$menu" 95 10
 wait_exit "$PROGRAM_PID"
 PROGRAM_PID=""
 echo "played a battle to its result and out"

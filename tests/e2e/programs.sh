@@ -17,7 +17,7 @@ while IFS='|' read -r program height; do
   [ "$w" -eq 154 ] || fail "$program: start menu is $w px wide"
   bar=$((h - height))
   [ "$bar" -ge 15 ] && [ "$bar" -le 40 ] || fail "$program: start menu is $h px high"
-  click "$menu" 75 10
+  click "$menu" 95 10
   wait_exit "$PROGRAM_PID"
   PROGRAM_PID=""
   echo "$program: start menu ${w}x$h, ended by Выход"
