@@ -71,22 +71,20 @@ play() {  # pid
   done
 }
 
-# The floor.
-launch '^Floor$' "$bin/floor"
-floor_pid=$PROGRAM_PID
-play "$floor_pid"
-floor_cpu=$(cpu_ms "$floor_pid")
-floor_mem=$(peak_kib "$floor_pid")
-kill "$floor_pid"; wait "$floor_pid" 2>/dev/null || true
-
+# One program under the hands for the measured time: sets CPU_MS, PEAK_KIB.
+measure() {  # title-pattern program...
+  launch "$@"
+  play "$PROGRAM_PID"
+  CPU_MS=$(cpu_ms "$PROGRAM_PID")
+  PEAK_KIB=$(peak_kib "$PROGRAM_PID")
+  kill "$PROGRAM_PID"; wait "$PROGRAM_PID" 2>/dev/null || true
+  PROGRAM_PID=""
+}
+measure '^Floor$' "$bin/floor"
+floor_cpu=$CPU_MS floor_mem=$PEAK_KIB
 # The game: battle after battle.
-launch '^Drevon Kaltis' "$bin/Drevon-Kaltis Single"
-game_pid=$PROGRAM_PID
-play "$game_pid"
-game_cpu=$(cpu_ms "$game_pid")
-game_mem=$(peak_kib "$game_pid")
-kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
-PROGRAM_PID=""
+measure '^Drevon Kaltis' "$bin/Drevon-Kaltis Single"
+game_cpu=$CPU_MS game_mem=$PEAK_KIB
 
 ticks=$("$bin/tick_bench" "$seconds" 2>/dev/null | tail -n 1)
 
