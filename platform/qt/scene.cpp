@@ -10,11 +10,15 @@
 
 namespace platform::qt {
 
-namespace {
-
 QColor ToQColor(const platform::Color& c) { return QColor(c.r, c.g, c.b); }
 
 QString ToQString(const std::string& s) { return QString::fromStdString(s); }
+
+QRect Geometry(const platform::VisibleControl& c, float width, float height) {
+  return QRect(Pixels(c.Left), Pixels(c.Top), Pixels(width), Pixels(height));
+}
+
+namespace {
 
 int AlignFlags(platform::Alignment a) {
   switch (a) {
@@ -54,8 +58,7 @@ Scene SceneOf(const platform::Window& window) {
       if (!shape->Visible) continue;
       SceneItem item;
       item.kind = SceneItem::Kind::Box;
-      item.rect = QRect(Pixels(shape->Left), Pixels(shape->Top), Pixels(shape->Width),
-                        Pixels(shape->Height));
+      item.rect = Geometry(*shape, shape->Width, shape->Height);
       item.fill = ToQColor(shape->FillColor);
       item.border = ToQColor(shape->BorderColor);
       scene.items.push_back(std::move(item));
@@ -63,8 +66,7 @@ Scene SceneOf(const platform::Window& window) {
       if (!label->Visible) continue;
       SceneItem item;
       item.kind = SceneItem::Kind::Text;
-      item.rect = QRect(Pixels(label->Left), Pixels(label->Top), Pixels(label->Width),
-                        Pixels(label->Height));
+      item.rect = Geometry(*label, label->Width, label->Height);
       item.opaque = label->Opaque;
       item.fill = label->ButtonTextBackColor ? palette.color(QPalette::ButtonText)
                                              : ToQColor(label->BackColor);

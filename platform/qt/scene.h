@@ -58,5 +58,10 @@ const QPixmap& PicturePixels(const std::string& resource);
 
 // A position or size of the run time (float pixels) on screen.
 int Pixels(float value);
+// A control's place on screen, at the given size.
+QRect Geometry(const platform::VisibleControl& control, float width, float height);
+
+QColor ToQColor(const platform::Color& color);
+QString ToQString(const std::string& utf8);
 
 }  // namespace platform::qt

@@ -1,7 +1,5 @@
 #include "platform/qt/window_view.h"
 
-#include <QPaintEvent>
-
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -9,6 +7,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
@@ -29,13 +28,6 @@
 namespace platform::qt {
 
 namespace {
-
-QColor ToQColor(const platform::Color& c) { return QColor(c.r, c.g, c.b); }
-QString ToQString(const std::string& s) { return QString::fromStdString(s); }
-
-QRect Geometry(const platform::VisibleControl& c, float width, float height) {
-  return QRect(Pixels(c.Left), Pixels(c.Top), Pixels(width), Pixels(height));
-}
 
 // Geometry, visibility and font of a control that is a real widget.
 template <class C>
