@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
   const game::Edition& edition = editions::Single();
   platform::qt::Application app(argc, argv, {edition.programName, "1.00", edition.desktopId});
-  if (!app.DisplayAvailable()) return app.Run();
+  if (!app.DisplayAvailable()) return 1;
   platform::Runtime& rt = app.Runtime();
   game::Game game(rt, edition);
   game.Start();

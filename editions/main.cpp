@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   platform::qt::Application app(
       argc, argv,
       {edition.programName, edition.version.fileVersion, edition.desktopId});
-  if (!app.DisplayAvailable()) return app.Run();
+  if (!app.DisplayAvailable()) return 1;
   game::Game game(app.Runtime(), edition);
   game.Start();
   return app.Run();

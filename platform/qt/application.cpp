@@ -45,9 +45,6 @@ const char* NoDisplay() {
 Application::Application(int& argc, char** argv, const AppInfo& info) {
   if (const char* why = NoDisplay()) {
     std::fprintf(stderr, "%s: no graphical display available (%s)\n", info.name.c_str(), why);
-    // The program can still be set up; Run() then ends it at once.
-    sound_ = std::make_unique<QtSound>();
-    runtime_ = std::make_unique<platform::Runtime>(*sound_, std::string());
     return;
   }
   // The menu bar belongs in the window, as the program was laid out for it.

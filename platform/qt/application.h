@@ -29,6 +29,7 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
+  // Without a display there is no run time: the program can only end.
   bool DisplayAvailable() const { return app_ != nullptr; }
   platform::Runtime& Runtime() { return *runtime_; }
 
