@@ -8,20 +8,17 @@ file(RELATIVE_PATH DK_BIN_TO_PROGRAMS
   "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}"
   "${CMAKE_INSTALL_PREFIX}/${DK_PROGRAM_DIR}")
 
-install(TARGETS dk_single dk_two1 dk_two2 dk_two3 RUNTIME DESTINATION "${DK_PROGRAM_DIR}")
 install(FILES ${DK_WAVE_FILES} DESTINATION "${DK_PROGRAM_DIR}")
 install(FILES "${DK_ICON_PNG}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps"
   RENAME drevon-kaltis.png)
 
-foreach(entry
-    "Drevon-Kaltis Single|drevon-kaltis-single|Tank duel against the computer"
-    "Drevon Kaltis|drevon-kaltis-1|Tank duel for two players at one keyboard"
-    "DrevonKaltis|drevon-kaltis-2|Tank duel for two players at one keyboard"
-    "Drevon-Kaltis|drevon-kaltis-3|Tank duel for two players at one keyboard")
+foreach(entry IN LISTS DK_PROGRAMS)
   string(REPLACE "|" ";" entry "${entry}")
-  list(GET entry 0 DK_PROGRAM)
-  list(GET entry 1 desktop_id)
-  list(GET entry 2 DK_COMMENT)
+  list(GET entry 0 target)
+  list(GET entry 2 DK_PROGRAM)
+  list(GET entry 3 desktop_id)
+  list(GET entry 4 DK_COMMENT)
+  install(TARGETS ${target} RUNTIME DESTINATION "${DK_PROGRAM_DIR}")
   configure_file("${CMAKE_SOURCE_DIR}/cmake/program.desktop.in"
     "${CMAKE_BINARY_DIR}/desktop/${desktop_id}.desktop" @ONLY)
   install(FILES "${CMAKE_BINARY_DIR}/desktop/${desktop_id}.desktop"

@@ -46,11 +46,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dk_waves ALL DEPENDS ${DK_BIN_WAVES})
 
-foreach(program
-    "dk_single|Single|Drevon-Kaltis Single"
-    "dk_two1|DrevonKaltis1|Drevon Kaltis"
-    "dk_two2|DrevonKaltis2|DrevonKaltis"
-    "dk_two3|DrevonKaltis3|Drevon-Kaltis")
+# The four programs: target, edition, file name, desktop entry, and what the
+# desktop entry says of it. The install reads the same list.
+set(DK_PROGRAMS
+  "dk_single|Single|Drevon-Kaltis Single|drevon-kaltis-single|Tank duel against the computer"
+  "dk_two1|DrevonKaltis1|Drevon Kaltis|drevon-kaltis-1|Tank duel for two players at one keyboard"
+  "dk_two2|DrevonKaltis2|DrevonKaltis|drevon-kaltis-2|Tank duel for two players at one keyboard"
+  "dk_two3|DrevonKaltis3|Drevon-Kaltis|drevon-kaltis-3|Tank duel for two players at one keyboard")
+foreach(program IN LISTS DK_PROGRAMS)
   string(REPLACE "|" ";" program "${program}")
   list(GET program 0 target)
   list(GET program 1 edition)
