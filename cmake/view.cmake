@@ -80,6 +80,6 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   target_link_libraries(view_tests PRIVATE dk_game dk_view Qt6::Test GTest::gtest)
   add_test(NAME view_tests COMMAND view_tests)
   set_tests_properties(view_tests PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${DK_TEST_ENVIRONMENT}"
     LABELS view)
 endif()

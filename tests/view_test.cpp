@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "platform/qt/keys.h"
 #include "platform/qt/sound.h"
+#include "platform/qt/window_view.h"
 #include "platform/runtime.h"
 #include "tests/fixture.h"
 
@@ -344,6 +347,147 @@ TEST(ViewBadInput, OddNamesAreCopiedAndShownUnchanged) {
     ASSERT_TRUE(p.game.frmSplash.Visible());
     EXPECT_EQ(p.game.frmSplash->Label1.Caption, name + game::kWinPiece + " Красный!");
     EXPECT_EQ(p.Client(p.game.frmSplash).size(), QSize(261, 142));
+  }
+}
+
+// ---- the screen in step with the run time ------------------------------------
+
+// The game with the view's own clock running, on a time the test sets: a user
+// event can arrive after a tick's boundary but before the clock's wake-up.
+struct Clocked {
+  explicit Clocked(const game::Edition& edition) : game(rt, edition) {}
+
+  // Real time since the clock started, in system ticks.
+  void At(double ticks) {
+    now = kStart + std::chrono::nanoseconds(std::llround(ticks * 15'625'000));
+  }
+  // Starts the clock with the run time as the test has left it.
+  void StartClock() {
+    view.Sync();
+    now = kStart;
+    view.StartClock();
+  }
+  // The run time ticked by the test until the start menu or a battle.
+  void ToStartMenu() {
+    game.Start();
+    while (!game.Form2.Exists()) rt.Tick();
+  }
+  void ToBattle() {
+    ToStartMenu();
+    rt.Click(game.Form2->news);
+    // Only the test's shells decide the battle.
+    for (platform::Timer* t : {game.Form1->bot1.get(), game.Form1->bot2.get(),
+                               game.Form1->bot3.get()})
+      if (t) t->Enabled = false;
+  }
+  QWidget* Window(const platform::WindowSlot& slot) const {
+    return slot.Get() ? view.WindowFor(*slot.Get()) : nullptr;
+  }
+
+  // Every window the run time shows is on screen, and no other.
+  void ExpectInStep() const {
+    std::vector<std::string> shown, onScreen;
+    for (const platform::Window* w : rt.Windows()) {
+      if (!w->Visible()) continue;
+      shown.push_back(w->ClassName);
+      QWidget* q = view.WindowFor(*w);
+      EXPECT_TRUE(q && q->isVisible()) << w->ClassName << " is not on screen";
+    }
+    for (QWidget* q : QApplication::topLevelWidgets())
+      if (dynamic_cast<platform::qt::WindowView*>(q) && q->isVisible())
+        onScreen.push_back(q->objectName().toStdString());
+    std::sort(shown.begin(), shown.end());
+    std::sort(onScreen.begin(), onScreen.end());
+    EXPECT_EQ(onScreen, shown);
+  }
+
+  static constexpr platform::qt::View::TimePoint kStart{std::chrono::hours(1)};
+  testing_support::RecordingSound sound;
+  platform::Runtime rt{sound, "/opt/drevon kaltis"};
+  game::Game game;
+  platform::qt::View::TimePoint now = kStart;
+  platform::qt::View view{rt, [this] { return now; }};
+};
+
+TEST(ViewInStep, AnActivationAfterTheIntrosTickBoundaryBringsTheStartMenuOnScreen) {
+  Clocked p(editions::Single());
+  p.game.Start();
+  p.StartClock();
+  QWidget* intro = p.Window(p.game.frmSplash2);
+  ASSERT_NE(intro, nullptr);
+  // The desktop activates the intro just after the tick that closes it, before
+  // the clock's own wake-up.
+  p.At(1.05);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(intro, &activate);
+  EXPECT_FALSE(p.game.frmSplash2.Exists());
+  ASSERT_TRUE(p.game.Form2.Visible());
+  p.ExpectInStep();
+  // And the clock's own wake-up, when it comes, finds nothing left to do.
+  EXPECT_FALSE(p.view.ClockArmed());
+}
+
+TEST(ViewInStep, AKeyForABattleFieldThatTheCaughtUpTickUnloadsShowsTheWinWindow) {
+  // In this program the win window has no timer with a handler: nothing but
+  // the player would wake the view again.
+  Clocked p(editions::DrevonKaltis1());
+  p.ToBattle();
+  game::Form1& f = *p.game.Form1;
+  f.patron1.Top = 0;
+  f.tank2kill2.Enabled = true;
+  while (!(f.redkill.Enabled && f.redkill.DueTick() == p.rt.Now() + 1)) p.rt.Tick();
+  p.StartClock();
+  QWidget* field = p.Window(p.game.Form1);
+  ASSERT_NE(field, nullptr);
+  p.At(1.5);
+  QTest::keyPress(field, Qt::Key_Left);
+  EXPECT_FALSE(p.game.Form1.Exists());
+  ASSERT_TRUE(p.game.frmSplash.Visible());
+  p.ExpectInStep();
+  // The key's release meets a window that is gone, and changes nothing.
+  QTest::keyRelease(field, Qt::Key_Left);
+  p.ExpectInStep();
+}
+
+TEST(ViewInStep, BothEndTimersDueInTheTickThatAClickCatchesUp) {
+  const struct {
+    const game::Edition& edition;
+    bool winWindowLeft;  // beside the draw window, after the win window's own tick
+  } cases[] = {
+      {editions::Single(), false},
+      {editions::DrevonKaltis2(), true},
+      {editions::DrevonKaltis3(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition.programName);
+    Clocked p(c.edition);
+    p.ToBattle();
+    game::Form1& f = *p.game.Form1;
+    // Both shells hit in one tick.
+    f.patron1.Top = 0;
+    f.patron2.Top = 500;
+    f.tank2kill2.Enabled = true;
+    f.tank2kill22.Enabled = true;
+    while (!(f.greenkill.Enabled && f.greenkill.DueTick() == p.rt.Now() + 1)) p.rt.Tick();
+    ASSERT_TRUE(f.redkill.Enabled);
+    p.StartClock();
+    QWidget* field = p.Window(p.game.Form1);
+    ASSERT_NE(field, nullptr);
+    // The player clicks the battle field's close button just after the tick
+    // boundary: the caught-up tick ends the battle first.
+    p.At(1.2);
+    field->close();
+    EXPECT_FALSE(p.game.Form1.Exists());
+    ASSERT_TRUE(p.game.frmSplash3.Visible());
+    p.ExpectInStep();
+    // The win window's own tick comes by the clock's wake-up, and the screen
+    // follows it too.
+    ASSERT_TRUE(p.view.ClockArmed());
+    const std::uint64_t before = p.rt.Now();
+    p.At(2.2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.rt.Now() > before; }, 5000));
+    EXPECT_EQ(p.game.frmSplash1.Exists(), c.winWindowLeft);
+    p.ExpectInStep();
   }
 }
 

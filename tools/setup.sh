@@ -2,7 +2,8 @@
 # Installs what is missing on Debian 12, builds, then plays or runs every test.
 #   bash tools/setup.sh play   build and start "Drevon-Kaltis Single"
 #   bash tools/setup.sh test   build and run every test, then the headless
-#                              tests again under address and UB sanitizers
+#                              and view tests again under address and UB
+#                              sanitizers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-play}
@@ -12,7 +13,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   fonts-urw-base35
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -35,9 +36,9 @@ case "$mode" in
     ;;
   test)
     ctest --test-dir build --output-on-failure -j "$jobs"
-    cmake -S . -B build-asan -G Ninja -DDK_SANITIZE=ON -DDK_BUILD_VIEW=OFF
+    cmake -S . -B build-asan -G Ninja -DDK_SANITIZE=ON
     cmake --build build-asan -j "$jobs"
-    ctest --test-dir build-asan -L headless --output-on-failure -j "$jobs"
+    ctest --test-dir build-asan -L 'headless|view' --output-on-failure -j "$jobs"
     ;;
   *)
     echo "usage: $0 play|test" >&2

@@ -42,14 +42,16 @@ const char* NoDisplay() {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv, const AppInfo& info) {
+Application::Application(int argc, char** argv, const AppInfo& info)
+    : programName_(argc > 0 && argv && argv[0] ? argv[0] : info.name) {
   if (const char* why = NoDisplay()) {
     std::fprintf(stderr, "%s: no graphical display available (%s)\n", info.name.c_str(), why);
     return;
   }
   // The menu bar belongs in the window, as the program was laid out for it.
   QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-  app_ = std::make_unique<QApplication>(argc, argv);
+  qtArgv_[0] = programName_.data();
+  app_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
   QCoreApplication::setApplicationName(QString::fromStdString(info.name));
   QCoreApplication::setApplicationVersion(QString::fromStdString(info.version));
   QGuiApplication::setDesktopFileName(QString::fromStdString(info.desktopFileName));

@@ -23,8 +23,10 @@ struct AppInfo {
 class Application {
  public:
   // Prints one line and leaves the program unable to run when no display
-  // can be used, instead of letting Qt abort.
-  Application(int& argc, char** argv, const AppInfo& info);
+  // can be used, instead of letting Qt abort. The program has no command
+  // line: of its arguments only its own name is kept, so that not even Qt's
+  // options (-platform, -reverse, -style ...) change it.
+  Application(int argc, char** argv, const AppInfo& info);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -38,6 +40,10 @@ class Application {
   int Run();
 
  private:
+  // Qt keeps references to these for the application's life.
+  std::string programName_;
+  int qtArgc_ = 1;
+  char* qtArgv_[2] = {nullptr, nullptr};
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QtSound> sound_;
   std::unique_ptr<platform::Runtime> runtime_;

@@ -17,7 +17,10 @@ constexpr std::chrono::nanoseconds kTick{15'625'000};  // 64 per second
 }
 
 View::View(platform::Runtime& runtime, bool realTimeClock)
-    : runtime_(runtime), clock_(realTimeClock) {
+    : View(runtime, realTimeClock ? TimeSource(std::chrono::steady_clock::now) : TimeSource()) {}
+
+View::View(platform::Runtime& runtime, TimeSource now)
+    : runtime_(runtime), clock_(static_cast<bool>(now)), now_(std::move(now)) {
   UseResources();
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
@@ -33,7 +36,7 @@ View::View(platform::Runtime& runtime, bool realTimeClock)
         this,
         [this] {
           outside_ = false;
-          AfterEvent();
+          Change([] {});
         },
         Qt::QueuedConnection);
   });
@@ -91,18 +94,31 @@ void View::Deliver(std::uint64_t windowId, const std::function<void(platform::Wi
         this, [this, windowId, action] { Deliver(windowId, action); }, Qt::QueuedConnection);
     return;
   }
-  // The run time's clock first catches up with real time: the view may have
-  // slept through ticks that had nothing to run.
-  if (CatchUp() && runtime_.Ended()) {
-    AfterEvent();
-    return;
-  }
-  platform::Window* w = Live(windowId);
-  if (!w || runtime_.Ended()) return;
+  Change([this, windowId, &action] {
+    // The run time's clock first catches up with real time: the view may
+    // have slept through ticks that had nothing to run. Those ticks may end
+    // the program or unload the very window the event came from.
+    CatchUp();
+    if (runtime_.Ended()) return;
+    if (platform::Window* w = Live(windowId)) action(*w);
+  });
+}
+
+void View::Change(const std::function<void()>& change) {
+  // A scope guard, so that no early return in the change, nor a throw, can
+  // leave the screen on windows the run time no longer has, with nothing
+  // left to wake the clock.
+  struct Afterwards {
+    View& view;
+    bool outer;
+    ~Afterwards() {
+      if (!outer) return;
+      view.dispatching_ = false;
+      view.AfterEvent();
+    }
+  } afterwards{*this, !dispatching_};
   dispatching_ = true;
-  action(*w);
-  dispatching_ = false;
-  AfterEvent();
+  change();
 }
 
 void View::AfterEvent() {
@@ -150,7 +166,7 @@ bool View::eventFilter(QObject* watched, QEvent* event) {
 
 void View::StartClock() {
   if (!clock_) return;
-  start_ = std::chrono::steady_clock::now();
+  start_ = now_();
   ticks_ = 0;
   running_ = true;
   Arm();
@@ -168,30 +184,25 @@ void View::Arm() {
   // not add up to drift.
   const std::uint64_t tick = std::max(*next, ticks_ + 1);
   const auto when = start_ + kTick * static_cast<std::int64_t>(tick);
-  const auto wait =
-      std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - now_());
   timer_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)));
 }
 
-bool View::CatchUp() {
-  if (!running_) return false;
-  const auto elapsed = std::chrono::steady_clock::now() - start_;
+void View::CatchUp() {
+  if (!running_) return;
+  const auto elapsed = now_() - start_;
+  if (elapsed < elapsed.zero()) return;
   const auto due = static_cast<std::uint64_t>(elapsed / kTick);
-  if (due <= ticks_) return false;
+  if (due <= ticks_) return;
   // A late wake hands over every tick missed: each due timer fires once.
   const std::uint64_t n = due - ticks_;
   ticks_ = due;
-  dispatching_ = true;
   runtime_.Advance(n);
-  dispatching_ = false;
-  return true;
 }
 
 void View::Wake() {
-  if (CatchUp())
-    AfterEvent();
-  else if (!runtime_.Ended())
-    Arm();
+  if (runtime_.Ended()) return;
+  Change([this] { CatchUp(); });
 }
 
 }  // namespace platform::qt

@@ -20,9 +20,15 @@ class WindowView;
 
 class View : public QObject {
  public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  // Where the real-time clock reads the time: the steady clock, or a test's.
+  using TimeSource = std::function<TimePoint()>;
+
   // Without the real-time clock nothing advances the run time's clock: a
   // test does that itself and calls Sync().
   explicit View(platform::Runtime& runtime, bool realTimeClock = true);
+  // The real-time clock, reading its time from the source given.
+  View(platform::Runtime& runtime, TimeSource now);
   ~View() override;
   View(const View&) = delete;
   View& operator=(const View&) = delete;
@@ -35,20 +41,26 @@ class View : public QObject {
   // The Qt window of a live window; nullptr when it has none.
   QWidget* WindowFor(const platform::Window& window) const;
 
-  // Runs one user event on a live window, then syncs; nothing happens when
-  // the window no longer exists.
+  // Runs one user event on a live window; nothing runs when the window no
+  // longer exists. Either way the screen is brought in line afterwards.
   void Deliver(std::uint64_t windowId, const std::function<void(platform::Window&)>& action);
+
+  // True while the clock waits to hand the run time its next tick.
+  bool ClockArmed() const { return timer_.isActive(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Every change to the run time passes through here: however the change
+  // ends, the windows are synced and the clock re-armed afterwards.
+  void Change(const std::function<void()>& change);
   platform::Window* Live(std::uint64_t id) const;
   void AfterEvent();
   void Wake();
   void Arm();
-  // Hands the run time the system ticks due by real time; true when any.
-  bool CatchUp();
+  // Hands the run time the system ticks due by real time.
+  void CatchUp();
 
   platform::Runtime& runtime_;
   std::map<std::uint64_t, WindowView*> windows_;
@@ -58,7 +70,8 @@ class View : public QObject {
   bool dispatching_ = false;  // the view itself is handing the run time an event
   bool outside_ = false;      // an event from elsewhere waits to be drawn
   QTimer timer_;
-  std::chrono::steady_clock::time_point start_;
+  TimeSource now_;
+  TimePoint start_;
   std::uint64_t ticks_ = 0;  // system ticks handed to the run time
 };
 

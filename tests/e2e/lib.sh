@@ -3,25 +3,48 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display and exports DISPLAY; stopped on exit.
+# Starts Xvfb on a free display and exports DISPLAY; stopped on exit. Xvfb
+# picks the display itself, so tests running side by side never share one.
 start_xvfb() {
-  local n
-  for n in $(seq 90 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
+  local out n=""
+  out=$(mktemp)
   # -noreset: keep the server when its last client leaves between programs.
-  Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -noreset -nolisten tcp >"$out" 2>/dev/null &
   XVFB_PID=$!
-  export DISPLAY=":$n"
   for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
+    n=$(head -n 1 "$out")
+    [ -n "$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
-  fail "Xvfb did not start on $DISPLAY"
+  rm -f "$out"
+  [ -n "$n" ] || fail "Xvfb did not start"
+  export DISPLAY=":$n"
+  local up=""
+  for _ in $(seq 100); do
+    if xdpyinfo >/dev/null 2>&1; then up=1; break; fi
+    sleep 0.1
+  done
+  [ -n "$up" ] || fail "Xvfb did not start on $DISPLAY"
+  [ -z "${E2E_WM:-}" ] || start_wm "$E2E_WM"
+}
+
+# Starts a window manager on the display and waits until it has taken it:
+# a player's desktop has one, and it moves, activates and frames windows.
+start_wm() {
+  "$1" >/dev/null 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$WM_PID" 2>/dev/null || fail "window manager $1 did not start"
+    sleep 0.1
+  done
+  fail "window manager $1 did not take the display"
 }
 
 stop_all() {
   [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null || true
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
 }
 

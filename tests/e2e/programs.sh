@@ -28,6 +28,18 @@ DrevonKaltis|79
 Drevon-Kaltis|79
 LIST
 
+# No command line: arguments change nothing, not even Qt's own options (these
+# would put it on no screen at all, and mirror its menu bar).
+"$bin/Drevon-Kaltis Single" -platform offscreen -reverse -style fusion -- anything &
+PROGRAM_PID=$!
+menu=$(wait_window "Drevon Kaltis")
+read -r w h < <(window_size "$menu")
+[ "$w" -eq 154 ] || fail "with arguments, the start menu is $w px wide"
+click "$menu" 95 10
+wait_exit "$PROGRAM_PID"
+PROGRAM_PID=""
+echo "arguments ignored: start menu ${w}x$h, ended by Выход"
+
 # Without a display: one clear line and a non-zero status, no core dump.
 for display in "" ":1999"; do
   rc=0
