@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds, then plays or runs every test.
 #   bash tools/setup.sh play   build and start "Drevon-Kaltis Single"
-#   bash tools/setup.sh test   build and run every test, then the headless
-#                              and view tests again under address and UB
-#                              sanitizers
+#   bash tools/setup.sh test   build and run every test, then every test
+#                              again under address and UB sanitizers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-play}
@@ -38,7 +37,7 @@ case "$mode" in
     ctest --test-dir build --output-on-failure -j "$jobs"
     cmake -S . -B build-asan -G Ninja -DDK_SANITIZE=ON
     cmake --build build-asan -j "$jobs"
-    ctest --test-dir build-asan -L 'headless|view' --output-on-failure -j "$jobs"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
   *)
     echo "usage: $0 play|test" >&2
