@@ -53,6 +53,10 @@ TEST(Opponent, FireSetsOfTheThreeLevels) {
       {12, {true, true, true}},    {-8, {true, true, true}},   {10, {false, true, true}},
       {-2, {false, true, true}},   {7, {false, false, true}},  {20, {true, true, true}},
       {-20, {true, true, true}},   {21, {false, false, false}}, {-21, {false, false, false}},
+      // Differences that occur in play, where L1 - L2 is one less than a
+      // multiple of 3.
+      {-16, {true, true, true}},   {-4, {true, true, true}},   {-10, {false, true, true}},
+      {14, {false, true, true}},   {-13, {false, false, true}}, {16, {true, true, true}},
   };
   for (const auto& c : cases)
     for (Lvl level : {Easy, Medium, Hard}) {
@@ -63,12 +67,15 @@ TEST(Opponent, FireSetsOfTheThreeLevels) {
 }
 
 TEST(Opponent, DodgeSetsOfTheThreeLevels) {
-  // D = P - L2 and the (keyleft2, keyright2) each level leaves, from (0, 0),
-  // with the tanks level so that the approach tests write nothing.
+  // D = P - L2 and the (keyleft2, keyright2) each level leaves, from (0, 0).
+  // The tanks stand level, so that the approach tests write nothing, unless
+  // a row sets L1 - L2: then the approach and the dodge act in one tick, and
+  // the dodge, which comes last, keeps its -1.
   using LR = std::pair<int, int>;
   const struct {
     float d;
     LR after[3];
+    float l1MinusL2 = 0;
   } cases[] = {
       {0, {{-1, 0}, {-1, 0}, {-1, 0}}},  {1, {{0, 0}, {0, 0}, {0, -1}}},
       {2, {{0, 0}, {0, 0}, {0, 0}}},     {3, {{0, 0}, {0, 0}, {-1, 0}}},
@@ -76,13 +83,32 @@ TEST(Opponent, DodgeSetsOfTheThreeLevels) {
       {37, {{0, 0}, {0, 0}, {-1, 0}}},   {38, {{0, 0}, {0, -1}, {0, -1}}},
       {39, {{0, 0}, {0, 0}, {0, -1}}},   {40, {{0, 0}, {0, 0}, {0, 0}}},
       {-1, {{0, 0}, {0, 0}, {0, 0}}},
+      // The middle of the range, where the dodges of play lie (D one more
+      // than a multiple of 3: 16, 22, 28, 34), and the end of the easy set.
+      {16, {{0, -1}, {0, -1}, {0, -1}}}, {17, {{0, 0}, {0, 0}, {-1, 0}}},
+      {18, {{0, 0}, {0, -1}, {0, -1}}},  {19, {{0, 0}, {0, 0}, {-1, 0}}},
+      {20, {{0, -1}, {0, -1}, {0, -1}}}, {21, {{0, 0}, {0, 0}, {-1, 0}}},
+      {22, {{0, 0}, {0, -1}, {0, -1}}},  {23, {{0, 0}, {0, 0}, {-1, 0}}},
+      {24, {{0, -1}, {0, -1}, {0, -1}}}, {25, {{0, 0}, {0, 0}, {-1, 0}}},
+      {26, {{0, 0}, {0, -1}, {0, -1}}},  {27, {{0, 0}, {0, 0}, {-1, 0}}},
+      {28, {{0, -1}, {0, -1}, {0, -1}}}, {29, {{0, 0}, {0, 0}, {-1, 0}}},
+      {30, {{0, 0}, {0, -1}, {0, -1}}},  {31, {{0, 0}, {0, 0}, {-1, 0}}},
+      {32, {{0, -1}, {0, -1}, {0, -1}}}, {33, {{0, 0}, {0, 0}, {-1, 0}}},
+      {34, {{0, 0}, {0, -1}, {0, -1}}},  {36, {{0, -1}, {0, -1}, {0, -1}}},
+      // Exactly 20 px apart: no approach test holds, whichever side.
+      {2, {{0, 0}, {0, 0}, {0, 0}}, -20}, {2, {{0, 0}, {0, 0}, {0, 0}}, 20},
+      // Approach and dodge in one tick.
+      {1, {{-1, 0}, {-1, 0}, {-1, -1}}, -30},  // green far left; hard dodges right
+      {4, {{-1, -1}, {-1, -1}, {-1, -1}}, -30},
+      {3, {{0, -1}, {0, -1}, {-1, -1}}, 30},   // green far right; hard dodges left
+      {0, {{-1, -1}, {-1, -1}, {-1, -1}}, 30},
   };
   for (const auto& c : cases)
     for (Lvl level : {Easy, Medium, Hard}) {
       Still f;
-      const game::Module1 after = f.Run(level, 100, 100, 100 + c.d);
+      const game::Module1 after = f.Run(level, 100 + c.l1MinusL2, 100, 100 + c.d);
       EXPECT_EQ(LR(after.keyleft2, after.keyright2), c.after[level])
-          << "D " << c.d << " level " << level;
+          << "D " << c.d << " L1 - L2 " << c.l1MinusL2 << " level " << level;
     }
 }
 
