@@ -82,4 +82,12 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   set_tests_properties(view_tests PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${DK_TEST_ENVIRONMENT}"
     LABELS view)
+  # The sound layer: its feed read without a device, and a PulseAudio server
+  # of the test's own where pulseaudio is installed.
+  add_executable(sound_tests tests/sound_test.cpp)
+  target_link_libraries(sound_tests PRIVATE dk_view GTest::gtest)
+  add_test(NAME sound_tests COMMAND sound_tests)
+  set_tests_properties(sound_tests PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${DK_TEST_ENVIRONMENT}"
+    LABELS view)
 endif()

@@ -14,6 +14,12 @@ packages=(
   fonts-urw-base35
   xvfb xdotool x11-utils imagemagick openbox
 )
+# The sound tests start a PulseAudio server of their own on a null sink. A
+# desktop that runs PipeWire's PulseAudio server keeps it: installing
+# pulseaudio there would replace it, and those tests then skip.
+if [ "$mode" = test ] && ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed"; then
+  packages+=(pulseaudio)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,131 +1,434 @@
 #include "platform/qt/sound.h"
 
 #include <QAudioDevice>
+#include <QAudioSink>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
-#include <array>
-#include <cstdint>
+#include <QObject>
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "platform/qt/resources.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace platform::qt {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the output asks to hold ahead of what is heard (PulseAudio grants about
+// three quarters): a new sound is heard within it. Less wakes the sound server
+// and Qt's feeding more often: with fire held, 80 ms cost the game and the
+// server twice what 160 ms cost. Qt 6.4 writes whole 20 ms periods, and with
+// less than three of them the stream can stall before it starts.
+constexpr std::chrono::microseconds kOutputBuffer{160'000};
+// Silence after a sound before the output goes idle: long enough that even a
+// very short sound is pushed through the output's buffer.
+constexpr std::chrono::microseconds kSilenceBeforeIdle{500'000};
+// A stopped output is reopened at most this often, unless the devices changed.
+constexpr std::chrono::seconds kRetry{1};
+// No sound of a game lasts longer.
+constexpr std::chrono::seconds kLongestSound{600};
+
+QAudioFormat Stereo16(int rate) {
+  QAudioFormat f;
+  f.setSampleRate(rate);
+  f.setChannelCount(2);
+  f.setSampleFormat(QAudioFormat::Int16);
+  return f;
+}
+
+// ---- wave files --------------------------------------------------------------
 
 std::uint32_t Le32(const unsigned char* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
          std::uint32_t{p[3]} << 24;
 }
 std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-bool Tag(const unsigned char* p, const char (&tag)[5]) {
-  return p[0] == tag[0] && p[1] == tag[1] && p[2] == tag[2] && p[3] == tag[3];
-}
+bool Tag(const unsigned char* p, const char (&tag)[5]) { return std::memcmp(p, tag, 4) == 0; }
 
-// Asked at each sound: a sound server may come or go while the game runs.
-bool HaveDevice() { return !QMediaDevices::defaultAudioOutput().isNull(); }
+struct Wave {
+  int channels = 0;
+  std::uint32_t rate = 0;
+  int bytesPerSample = 0;
+  const unsigned char* data = nullptr;
+  qint64 frames = 0;
+};
 
-QUrl Url(const QString& source) {
-  return source.startsWith(QLatin1String("qrc:")) ? QUrl(source) : QUrl::fromLocalFile(source);
-}
-
-bool ReadExactly(QFile& f, unsigned char* into, qint64 n) {
-  return f.read(reinterpret_cast<char*>(into), n) == n;
-}
-
-// The format chunk: integer PCM, directly or inside WAVE_FORMAT_EXTENSIBLE,
-// in a shape the player can decode.
-bool PcmFormat(const unsigned char* fmt, std::uint32_t size) {
+// The format chunk: integer PCM, directly or inside WAVE_FORMAT_EXTENSIBLE.
+bool ReadFormat(const unsigned char* fmt, std::uint32_t size, Wave& wave) {
   if (size < 16) return false;
   const std::uint16_t tag = Le16(fmt);
-  const std::uint16_t channels = Le16(fmt + 2);
-  const std::uint32_t rate = Le32(fmt + 4);
   const std::uint16_t bits = Le16(fmt + 14);
   bool pcm = tag == 1;
   if (tag == 0xFFFE) pcm = size >= 40 && Le16(fmt + 24) == 1;  // sub-format GUID starts 01 00
-  return pcm && channels >= 1 && rate > 0 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  wave.channels = Le16(fmt + 2);
+  wave.rate = Le32(fmt + 4);
+  wave.bytesPerSample = bits / 8;
+  return pcm && wave.channels >= 1 && wave.rate > 0 &&
+         (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+}
+
+std::optional<Wave> ParseWave(const QByteArray& file) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
+  const qint64 end = file.size();
+  if (end < 12 || !Tag(bytes, "RIFF") || !Tag(bytes + 8, "WAVE")) return std::nullopt;
+  Wave wave;
+  bool format = false;
+  qint64 at = 12;
+  // Real files carry a handful of chunks; a bound keeps a damaged file cheap.
+  for (int chunk = 0; chunk < 64 && at + 8 <= end; ++chunk) {
+    const std::uint32_t size = Le32(bytes + at + 4);
+    const qint64 body = at + 8;
+    if (body + size > end) return std::nullopt;
+    if (Tag(bytes + at, "fmt ")) {
+      if (!ReadFormat(bytes + body, size, wave)) return std::nullopt;
+      format = true;
+    } else if (Tag(bytes + at, "data")) {
+      if (!format) return std::nullopt;
+      wave.data = bytes + body;
+      wave.frames = size / (qint64{wave.channels} * wave.bytesPerSample);
+      if (wave.frames == 0) return std::nullopt;
+      return wave;
+    }
+    // Chunks are padded to an even length.
+    at = body + size + (size & 1);
+  }
+  return std::nullopt;
+}
+
+// One sample as a fraction of full scale; 8-bit samples are unsigned.
+double Sample(const unsigned char* p, int bytes) {
+  switch (bytes) {
+    case 1:
+      return (p[0] - 128) / 128.0;
+    case 2:
+      return static_cast<std::int16_t>(Le16(p)) / 32768.0;
+    case 3: {
+      const std::int32_t v = p[0] | p[1] << 8 | p[2] << 16;
+      return (v < 0x800000 ? v : v - 0x1000000) / 8388608.0;
+    }
+    default:
+      return static_cast<std::int32_t>(Le32(p)) / 2147483648.0;
+  }
+}
+
+std::int16_t ToInt16(double v) {
+  return static_cast<std::int16_t>(std::clamp(std::lround(v * 32768.0), -32768L, 32767L));
 }
 
 }  // namespace
 
 bool LooksLikePcmWave(const std::string& path) {
-  const QString name = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-  const QFileInfo info(name);
-  if (!info.isFile()) return false;
-  QFile f(name);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  std::array<unsigned char, 12> riff{};
-  if (!ReadExactly(f, riff.data(), 12) || !Tag(riff.data(), "RIFF") ||
-      !Tag(riff.data() + 8, "WAVE"))
-    return false;
-  bool format = false;
-  // Real files carry a handful of chunks; a bound keeps a damaged file cheap.
-  for (int chunk = 0; chunk < 64; ++chunk) {
-    std::array<unsigned char, 8> head{};
-    if (!ReadExactly(f, head.data(), 8)) return false;
-    const std::uint32_t size = Le32(head.data() + 4);
-    const qint64 body = f.pos();
-    if (Tag(head.data(), "fmt ")) {
-      std::array<unsigned char, 40> fmt{};
-      const std::uint32_t take = size < fmt.size() ? size : static_cast<std::uint32_t>(fmt.size());
-      if (!ReadExactly(f, fmt.data(), take) || !PcmFormat(fmt.data(), size)) return false;
-      format = true;
-    } else if (Tag(head.data(), "data")) {
-      return format && size > 0 && body + size <= f.size();
+  QFile f(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+  if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+  return ParseWave(f.readAll()).has_value();
+}
+
+std::optional<QByteArray> DecodeWave(const QByteArray& file, const QAudioFormat& format) {
+  const std::optional<Wave> wave = ParseWave(file);
+  const int channels = format.channelCount();
+  if (!wave || format.sampleFormat() != QAudioFormat::Int16 || channels < 1 ||
+      format.sampleRate() <= 0)
+    return std::nullopt;
+  const auto rate = static_cast<qint64>(format.sampleRate());
+  const qint64 frames = (wave->frames * rate + wave->rate - 1) / wave->rate;
+  // A damaged header (a rate of a few hertz) must not ask for gigabytes.
+  if (frames > rate * kLongestSound.count()) return std::nullopt;
+  const int inFrame = wave->channels * wave->bytesPerSample;
+  QByteArray out(static_cast<qsizetype>(frames * channels * 2), Qt::Uninitialized);
+  auto* to = reinterpret_cast<unsigned char*>(out.data());
+  for (qint64 i = 0; i < frames; ++i) {
+    const unsigned char* from = wave->data + (i * wave->rate / rate) * inFrame;
+    const double left = Sample(from, wave->bytesPerSample);
+    const double right = wave->channels > 1 ? Sample(from + wave->bytesPerSample, wave->bytesPerSample)
+                                            : left;
+    for (int c = 0; c < channels; ++c) {
+      // A mono output hears both sides; channels beyond the front pair stay quiet.
+      const double v = channels == 1 ? (left + right) / 2 : c == 0 ? left : c == 1 ? right : 0.0;
+      const auto s = static_cast<std::uint16_t>(ToInt16(v));
+      *to++ = static_cast<unsigned char>(s & 0xFF);
+      *to++ = static_cast<unsigned char>(s >> 8);
     }
-    // Chunks are padded to an even length.
-    const qint64 next = body + size + (size & 1);
-    if (next > f.size() || !f.seek(next)) return false;
   }
-  return false;
+  return out;
 }
 
-QtSound::QtSound() {
+// ---- the feed ------------------------------------------------------------------
+
+SampleFeed::SampleFeed(int bytesPerFrame, qint64 silenceBeforeIdle)
+    : bytesPerFrame_(bytesPerFrame), silenceBeforeIdle_(silenceBeforeIdle) {
+  open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+void SampleFeed::SetShape(int bytesPerFrame, qint64 silenceBeforeIdle) {
+  bytesPerFrame_ = bytesPerFrame;
+  silenceBeforeIdle_ = silenceBeforeIdle;
+}
+
+void SampleFeed::Play(std::shared_ptr<const QByteArray> samples) {
+  samples_ = std::move(samples);
+  position_ = 0;
+  silence_ = 0;
+  // An idle output asks again when told there is data.
+  if (std::exchange(idle_, false)) emit readyRead();
+}
+
+qint64 SampleFeed::readData(char* data, qint64 maxSize) {
+  // Whole frames only: a part frame would shift the channels of the next read.
+  const qint64 want = maxSize - maxSize % bytesPerFrame_;
+  const qint64 left = samples_ ? samples_->size() - position_ : 0;
+  const qint64 sound = std::min(want, left);
+  if (sound == 0 && silence_ >= silenceBeforeIdle_) {
+    if (!std::exchange(idle_, true) && onIdle_) onIdle_();
+    return 0;
+  }
+  if (sound > 0) std::memcpy(data, samples_->constData() + position_, static_cast<size_t>(sound));
+  std::memset(data + sound, 0, static_cast<size_t>(want - sound));
+  position_ += sound;
+  silence_ += want - sound;
+  return want;
+}
+
+qint64 SampleFeed::writeData(const char*, qint64) { return -1; }
+
+// ---- the sound server ------------------------------------------------------------
+
+namespace {
+
+// Qt 6.4 connects to PulseAudio once, at the first use of its audio: when no
+// server answers then, it never tries again in this process. So Qt is not
+// asked while the server's socket takes no connection. Costs a failed stat
+// per candidate when there is no server, and asks the server nothing.
+enum class Server { Listening, Absent, Unknown };
+
+#ifdef Q_OS_LINUX
+bool Listening(const std::string& socket) {
+  struct stat st {};
+  if (::stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  sockaddr_un address{};
+  if (socket.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Where libpulse looks, as far as a socket tells: PULSE_SERVER's list, else
+// the user's runtime folder and the system-wide server. Anything else (a
+// TCP server, a server named in client.conf, no runtime folder) is left to Qt.
+Server FindServer() {
+  const std::string list = Env("PULSE_SERVER");
+  if (!list.empty()) {
+    std::size_t at = 0;
+    while ((at = list.find_first_not_of(" \t", at)) != std::string::npos) {
+      std::string address = list.substr(at, list.find_first_of(" \t", at) - at);
+      at += address.size();
+      if (address.front() == '{') address.erase(0, address.find('}') + 1);  // a machine id
+      if (address.rfind("unix:", 0) == 0) address.erase(0, 5);
+      if (address.empty() || address.front() != '/') return Server::Unknown;
+      if (Listening(address)) return Server::Listening;
+    }
+    return Server::Absent;
+  }
+  std::string runtime = Env("PULSE_RUNTIME_PATH");
+  if (runtime.empty() && !Env("XDG_RUNTIME_DIR").empty()) runtime = Env("XDG_RUNTIME_DIR") + "/pulse";
+  if (runtime.empty()) return Server::Unknown;
+  return Listening(runtime + "/native") || Listening("/var/run/pulse/native") ? Server::Listening
+                                                                               : Server::Absent;
+}
+#else
+// Elsewhere Qt's audio follows the devices itself.
+Server FindServer() { return Server::Unknown; }
+#endif
+
+// Said once per program, so a silent game is not a mystery.
+void SaySilent() {
+  static bool said = false;
+  if (!std::exchange(said, true)) qInfo("No sound server: the game plays without sound.");
+}
+
+}  // namespace
+
+// ---- the sound -------------------------------------------------------------------
+
+QtSound::QtSound(Output output)
+    : output_(QCoreApplication::instance() ? output : Output::NoOutput),
+      format_(Stereo16(44100)),
+      feed_(format_.bytesPerFrame(), format_.bytesForDuration(kSilenceBeforeIdle.count())),
+      context_(std::make_unique<QObject>()) {
   UseResources();
-  // Loading the default sound now also brings up the sound system, so the
-  // first shot of a battle does not wait for it.
-  if (QCoreApplication::instance() && HaveDevice()) Load(QString::fromLatin1(kDefaultSound));
+  feed_.OnIdle([this] { Queue(&QtSound::Rest); });
 }
 
-// The effects go before the application object they live in.
+// Nothing outlives the sound: queued calls go first, then the output stops
+// before the samples it reads.
 QtSound::~QtSound() {
-  playing_.reset();
-  loaded_.clear();
+  context_.reset();
+  CloseSink();
+  devices_.reset();
 }
 
-bool QtSound::Playable(const std::string& path) {
-  auto it = playable_.find(path);
-  if (it == playable_.end()) it = playable_.emplace(path, LooksLikePcmWave(path)).first;
-  return it->second;
-}
-
-void QtSound::Load(const QString& source) {
-  std::unique_ptr<QSoundEffect>& holder = loaded_[source];
-  if (holder) return;
-  // Loads in the background.
-  holder = std::make_unique<QSoundEffect>();
-  holder->setSource(Url(source));
-}
+bool QtSound::OutputOpen() const { return sink_ && sink_->state() != QAudio::StoppedState; }
 
 bool QtSound::PlayAsync(const std::string& path) {
-  const bool own = Playable(path);
-  const QString source = own ? QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))
-                             : QString::fromLatin1(kDefaultSound);
-  // No device is no error: the game goes on silently, and Qt is not asked to
-  // play, as it would warn about each sound.
-  if (!HaveDevice()) return own;
-  Load(source);
-  // Two effects would mix: the one still playing stops first. Its state is
-  // not asked: without a sound server it claims to play for ever.
-  if (playing_) playing_->stop();
-  // A loaded file is ready at once; one still loading starts when it is in.
-  playing_ = std::make_unique<QSoundEffect>();
-  playing_->setSource(Url(source));
-  playing_->play();
+  std::shared_ptr<const QByteArray> samples = Samples(path);
+  const bool own = samples != nullptr;
+  if (!own) samples = DefaultSamples();
+  playing_ = path;
+  feed_.Play(std::move(samples));
+  KeepOutput();
   return own;
+}
+
+std::optional<QtSound::Stamp> QtSound::StampOf(const std::string& path) {
+#ifdef Q_OS_LINUX
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return Stamp{st.st_size, ns(st.st_mtim), ns(st.st_ctim), st.st_ino};
+#else
+  const QFileInfo info(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+  if (!info.isFile()) return std::nullopt;
+  return Stamp{info.size(), info.lastModified().toMSecsSinceEpoch(),
+               info.metadataChangeTime().toMSecsSinceEpoch(), 0};
+#endif
+}
+
+// Decoded once per version of the file: a stat tells whether it is still the
+// one decoded.
+std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
+  const std::optional<Stamp> stamp = StampOf(path);
+  if (!stamp) {
+    decoded_.erase(path);
+    return nullptr;
+  }
+  Decoded& d = decoded_[path];
+  if (d.stamp == *stamp && d.format == format_) return d.samples;
+  d = Decoded{*stamp, format_, nullptr};
+  QFile f(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+  if (!f.open(QIODevice::ReadOnly)) return nullptr;
+  if (std::optional<QByteArray> pcm = DecodeWave(f.readAll(), format_))
+    d.samples = std::make_shared<const QByteArray>(std::move(*pcm));
+  return d.samples;
+}
+
+std::shared_ptr<const QByteArray> QtSound::DefaultSamples() {
+  if (!default_) {
+    QFile f(QString::fromLatin1(kDefaultSound));
+    std::optional<QByteArray> pcm;
+    if (f.open(QIODevice::ReadOnly)) pcm = DecodeWave(f.readAll(), format_);
+    // A build without its resource stays silent rather than failing.
+    default_ = std::make_shared<const QByteArray>(pcm ? std::move(*pcm) : QByteArray());
+  }
+  return default_;
+}
+
+// The output's format decides the samples: what is playing starts again in it.
+void QtSound::UseFormat(const QAudioFormat& format) {
+  if (format == format_) return;
+  format_ = format;
+  decoded_.clear();
+  default_.reset();
+  feed_.SetShape(format_.bytesPerFrame(), format_.bytesForDuration(kSilenceBeforeIdle.count()));
+  if (playing_.empty()) return;
+  std::shared_ptr<const QByteArray> samples = Samples(playing_);
+  feed_.Play(samples ? std::move(samples) : DefaultSamples());
+}
+
+// Called at each sound, so it must cost next to nothing when the output is
+// open, and when there is no device at all.
+void QtSound::KeepOutput() {
+  if (output_ == Output::NoOutput || tendQueued_) return;
+  if (sink_ && sink_->state() == QAudio::SuspendedState) {
+    Queue(&QtSound::Tend);
+    return;
+  }
+  if (OutputOpen() && !devicesChanged_) return;
+  if (!asked_) {
+    if (FindServer() == Server::Absent) {
+      SaySilent();
+      return;
+    }
+  } else if (!devicesChanged_ && Clock::now() < nextAttempt_) {
+    return;
+  }
+  Queue(&QtSound::Tend);
+}
+
+// Opening, resuming and suspending wait for the sound server: they run from
+// the event loop, not inside the game's handler or the output's read.
+void QtSound::Queue(void (QtSound::*what)()) {
+  if (what == &QtSound::Tend) {
+    if (std::exchange(tendQueued_, true)) return;
+  }
+  QMetaObject::invokeMethod(context_.get(), [this, what] { (this->*what)(); }, Qt::QueuedConnection);
+}
+
+void QtSound::Tend() {
+  tendQueued_ = false;
+  if (sink_ && sink_->state() == QAudio::SuspendedState) sink_->resume();
+  if (!std::exchange(asked_, true)) {
+    devices_ = std::make_unique<QMediaDevices>();
+    // May come from Qt's PulseAudio thread: the context queues it to ours.
+    QObject::connect(devices_.get(), &QMediaDevices::audioOutputsChanged, context_.get(),
+                     [this] { devicesChanged_ = true; });
+  }
+  const bool changed = std::exchange(devicesChanged_, false);
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  if (OutputOpen() && (!changed || device.id() == deviceId_)) return;
+  nextAttempt_ = Clock::now() + kRetry;
+  CloseSink();
+  // Qt has said why, if it knows; a null device is asked again at the retry.
+  if (device.isNull()) return;
+  int rate = device.preferredFormat().sampleRate();
+  if (rate < 8000 || rate > 192000) rate = 44100;
+  QAudioFormat format = Stereo16(rate);
+  if (!device.isFormatSupported(format)) {
+    format = device.preferredFormat();
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) return;
+  }
+  UseFormat(format);
+  sink_ = std::make_unique<QAudioSink>(device, format);
+  sink_->setBufferSize(format.bytesForDuration(kOutputBuffer.count()));
+  deviceId_ = device.id();
+  sink_->start(&feed_);
+}
+
+// Nothing to play for a while: a suspended stream lets the sound server, and
+// the sound card behind it, rest until the next sound.
+void QtSound::Rest() {
+  if (sink_ && feed_.Idle() && sink_->state() == QAudio::IdleState) sink_->suspend();
+}
+
+void QtSound::CloseSink() {
+  if (!sink_) return;
+  sink_->stop();
+  // Qt 6.4 runs pending events while it destroys a sink; by then sink_ is null.
+  sink_.reset();
+  deviceId_.clear();
 }
 
 }  // namespace platform::qt

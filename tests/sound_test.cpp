@@ -1,0 +1,475 @@
+// The sound layer. Without a device, the feed is read directly, as the audio
+// output would read it. With PulseAudio installed, a server of the test's own
+// (a null sink, no sound card) comes, goes and comes back while it plays.
+#include "platform/qt/sound.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::qt::QtSound;
+using platform::qt::SampleFeed;
+
+// ---- wave files of the test's own -----------------------------------------------
+
+QByteArray Le(std::int64_t v, int bytes) {
+  QByteArray b;
+  for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+  return b;
+}
+QByteArray Chunk(const char* id, const QByteArray& body) {
+  QByteArray c = QByteArray(id, 4) + Le(body.size(), 4) + body;
+  if (body.size() % 2) c.append('\0');
+  return c;
+}
+QByteArray Riff(const QByteArray& chunks) { return "RIFF" + Le(chunks.size() + 4, 4) + "WAVE" + chunks; }
+
+struct Shape {
+  int tag = 1;  // 1 PCM, 3 float, 0xFFFE extensible
+  int bits = 16;
+  int channels = 1;
+  int rate = 44100;
+};
+QByteArray Fmt(const Shape& s) {
+  const int block = s.channels * s.bits / 8;
+  QByteArray f = Le(s.tag, 2) + Le(s.channels, 2) + Le(s.rate, 4) + Le(s.rate * block, 4) +
+                 Le(block, 2) + Le(s.bits, 2);
+  if (s.tag == 0xFFFE) {
+    static const unsigned char pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    f += Le(22, 2) + Le(s.bits, 2) + Le(0, 4) + QByteArray(reinterpret_cast<const char*>(pcm), 16);
+  }
+  return Chunk("fmt ", f);
+}
+// Samples as integers of the shape's width, interleaved; 8-bit ones unsigned.
+QByteArray Wave(const Shape& s, const std::vector<std::int64_t>& samples) {
+  QByteArray data;
+  for (std::int64_t v : samples) data += Le(v, s.bits / 8);
+  return Riff(Fmt(s) + Chunk("data", data));
+}
+QByteArray Mono16(const std::vector<std::int64_t>& samples) { return Wave(Shape{}, samples); }
+
+std::vector<int> Int16s(const QByteArray& b) {
+  std::vector<int> v;
+  for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+    v.push_back(static_cast<std::int16_t>(std::uint16_t(std::uint8_t(b[i])) |
+                                          std::uint16_t(std::uint8_t(b[i + 1])) << 8));
+  return v;
+}
+// What a mono 16-bit sound becomes on the stereo output: each sample twice,
+// then silence up to `size` samples.
+std::vector<int> Stereo(const std::vector<int>& mono, std::size_t size = 0) {
+  std::vector<int> v;
+  for (int s : mono) v.insert(v.end(), {s, s});
+  if (v.size() < size) v.resize(size, 0);
+  return v;
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The next `samples` 16-bit samples the output would get.
+std::vector<int> Next(QtSound& sound, int samples) { return Int16s(sound.Feed().read(samples * 2)); }
+
+std::vector<int> DefaultSoundStart(const QtSound& sound, int samples) {
+  QFile f(QString::fromLatin1(QtSound::kDefaultSound));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const std::optional<QByteArray> pcm = platform::qt::DecodeWave(f.readAll(), sound.Format());
+  return pcm ? Int16s(pcm->left(samples * 2)) : std::vector<int>{};
+}
+
+// Runs the event loop until `done` holds, for at most `limit`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limit.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+// ---- decoding ---------------------------------------------------------------------
+
+TEST(SoundDecode, IntegerPcmOfAnyWidthChannelsAndRateBecomesTheOutputFormat) {
+  struct Case {
+    const char* what;
+    QByteArray file;
+    std::vector<int> out;  // 16-bit samples of a 44100 Hz output
+    int outChannels = 2;
+  } cases[] = {
+      {"16-bit mono", Mono16({1000, -2000}), {1000, 1000, -2000, -2000}},
+      {"8-bit, unsigned", Wave({1, 8}, {0xC0, 0x40, 0x80}), {16384, 16384, -16384, -16384, 0, 0}},
+      {"24-bit stereo", Wave({1, 24, 2}, {0x123456, 0x800000}), {0x1234, -32768}},
+      {"32-bit, loudest clipped", Wave({1, 32}, {0x12345678, 0x7FFFFFFF}), {0x1234, 0x1234, 32767, 32767}},
+      {"three channels keep the front pair", Wave({1, 16, 3}, {1, 2, 3, 4, 5, 6}), {1, 2, 4, 5}},
+      {"extensible", Wave({0xFFFE, 16}, {7, -7}), {7, 7, -7, -7}},
+      {"22050 Hz, each sample twice", Wave({1, 16, 1, 22050}, {10, 20}), {10, 10, 10, 10, 20, 20, 20, 20}},
+      {"88200 Hz, every other sample", Wave({1, 16, 1, 88200}, {1, 2, 3, 4}), {1, 1, 3, 3}},
+      {"stereo on a mono output", Wave({1, 16, 2}, {100, 300, -50, -150}), {200, -100}, 1},
+  };
+  for (const Case& c : cases) {
+    QAudioFormat format;
+    format.setSampleRate(44100);
+    format.setChannelCount(c.outChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    const std::optional<QByteArray> pcm = platform::qt::DecodeWave(c.file, format);
+    ASSERT_TRUE(pcm) << c.what;
+    EXPECT_EQ(Int16s(*pcm), c.out) << c.what;
+  }
+}
+
+TEST(SoundDecode, OnlyIntegerPcmWavesWithAWholeFrameAreSounds) {
+  const QByteArray data = Chunk("data", Le(0x1234, 2));
+  struct Case {
+    const char* what;
+    QByteArray file;
+  } cases[] = {
+      {"float samples", Wave({3, 32}, {0})},
+      {"12-bit samples", Riff(Fmt({1, 12}) + data)},
+      {"no channels", Riff(Fmt({1, 16, 0}) + data)},
+      {"data before its format", Riff(data + Fmt({}))},
+      {"no data", Riff(Fmt({}))},
+      {"less than one frame", Riff(Fmt({1, 16, 2}) + data)},
+      {"an hour at 1 Hz, a damaged rate", Wave({1, 16, 1, 1}, std::vector<std::int64_t>(3600, 1))},
+      {"cut short", Mono16({1, 2, 3, 4}).chopped(3)},
+      {"not RIFF", QByteArray("ID3\x03 this is no wave file at all")},
+      {"empty", QByteArray()},
+  };
+  const QAudioFormat format = QtSound(QtSound::Output::NoOutput).Format();
+  for (const Case& c : cases) EXPECT_FALSE(platform::qt::DecodeWave(c.file, format)) << c.what;
+}
+
+// ---- the feed -----------------------------------------------------------------------
+
+TEST(SoundFeed, ASecondSoundReplacesTheFirstAtItsStart) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString first = dir.filePath(QStringLiteral("fire.wav"));
+  const QString second = dir.filePath(QStringLiteral("boom.wav"));
+  Write(first, Mono16({100, 101, 102, 103, 104, 105, 106, 107}));
+  Write(second, Mono16({-300, -301, -302}));
+  QtSound sound(QtSound::Output::NoOutput);
+
+  ASSERT_TRUE(sound.PlayAsync(first.toStdString()));
+  EXPECT_EQ(Next(sound, 6), Stereo({100, 101, 102}));
+  ASSERT_TRUE(sound.PlayAsync(second.toStdString()));
+  EXPECT_EQ(Next(sound, 6), Stereo({-300, -301, -302}));
+  // Once it has ended: silence, not the rest of the first.
+  EXPECT_EQ(Next(sound, 4), Stereo({0, 0}));
+  // The same sound again starts again: a held fire key restarts it each tick.
+  ASSERT_TRUE(sound.PlayAsync(second.toStdString()));
+  EXPECT_EQ(Next(sound, 2), Stereo({-300}));
+  ASSERT_TRUE(sound.PlayAsync(second.toStdString()));
+  EXPECT_EQ(Next(sound, 4), Stereo({-300, -301}));
+}
+
+TEST(SoundFeed, SilenceAfterASoundThenNothingUntilTheNextWakesTheOutput) {
+  SampleFeed feed(4, 8);  // stereo 16-bit frames; idle after two silent frames
+  int wakes = 0;
+  QObject::connect(&feed, &QIODevice::readyRead, [&] { ++wakes; });
+  const auto sound = std::make_shared<const QByteArray>(QByteArray(12, '\x11'));
+
+  feed.Play(sound);
+  EXPECT_EQ(feed.read(16), QByteArray(12, '\x11') + QByteArray(4, '\0'));
+  // Only whole frames: a part frame would swap the channels of what follows.
+  EXPECT_EQ(feed.read(7), QByteArray(4, '\0'));
+  EXPECT_EQ(feed.read(16).size(), 0);  // idle: the output stops asking
+  EXPECT_EQ(wakes, 0);
+  feed.Play(sound);
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(feed.read(4), QByteArray(4, '\x11'));
+  // While it plays there is nothing to wake.
+  feed.Play(sound);
+  EXPECT_EQ(wakes, 1);
+}
+
+// ---- which file plays -------------------------------------------------------------------
+
+TEST(SoundFiles, EachKindOfBadFilePlaysTheDefaultSound) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString good = dir.filePath(QStringLiteral("fire.wav"));
+  Write(good, Mono16({500, 501, 502, 503}));
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+  } cases[] = {
+      {"missing.wav", [](const QString&) {}},
+      {"a folder.wav", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }},
+      {"float.wav", [](const QString& p) { Write(p, Wave({3, 32}, {0x3F000000})); }},
+      {"cut short.wav", [](const QString& p) { Write(p, Mono16({1, 2, 3, 4}).chopped(3)); }},
+      {"not a wave.wav", [](const QString& p) { Write(p, "ID3\x03 no wave"); }},
+      {"empty.wav", [](const QString& p) { Write(p, {}); }},
+      {"unreadable.wav",
+       [](const QString& p) {
+         Write(p, Mono16({1, 2}));
+         ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::WriteOwner));
+       }},
+  };
+  QtSound sound(QtSound::Output::NoOutput);
+  const std::vector<int> fallback = DefaultSoundStart(sound, 64);
+  ASSERT_EQ(fallback.size(), 64u) << "our default sound is a playable wave";
+  ASSERT_NE(fallback, std::vector<int>(64, 0)) << "and is heard from its start";
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QString::fromUtf8(c.name));
+    c.make(path);
+    if (QByteArrayView(c.name) == "unreadable.wav" && QFile(path).open(QIODevice::ReadOnly))
+      continue;  // as root every file is readable
+    // It stands in for the sound still playing, from its start.
+    ASSERT_TRUE(sound.PlayAsync(good.toStdString()));
+    EXPECT_FALSE(sound.PlayAsync(path.toStdString())) << c.name;
+    EXPECT_EQ(Next(sound, 64), fallback) << c.name;
+  }
+}
+
+TEST(SoundFiles, AFileChangedBetweenTwoCallsPlaysAsItIsNow) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray before = Mono16({11, 12, 13, 14});
+  struct Case {
+    const char* what;
+    bool there;  // before the change
+    std::function<void(const QString&)> change;
+    std::vector<int> after;  // mono samples; empty: the default sound
+  } cases[] = {
+      {"rewritten longer", true, [](const QString& p) { Write(p, Mono16({21, 22, 23, 24, 25})); },
+       {21, 22, 23, 24, 25}},
+      {"a new file renamed over it", true,
+       [](const QString& p) {
+         Write(p + ".new", Mono16({31, 32, 33, 34}));
+         ASSERT_TRUE(::rename(QFile::encodeName(p + ".new"), QFile::encodeName(p)) == 0);
+       },
+       {31, 32, 33, 34}},
+      {"rewritten at the same size, later", true,
+       [](const QString& p) {
+         const QDateTime was = QFileInfo(p).lastModified();
+         Write(p, Mono16({41, 42, 43, 44}));
+         // Two writes within one clock tick of the file system look alike.
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(f.setFileTime(was.addSecs(5), QFileDevice::FileModificationTime));
+       },
+       {41, 42, 43, 44}},
+      {"removed", true, [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, {}},
+      {"spoilt", true, [](const QString& p) { Write(p, "RIFF...."); }, {}},
+      {"put in place", false, [](const QString& p) { Write(p, Mono16({51, 52, 53, 54})); },
+       {51, 52, 53, 54}},
+  };
+  QtSound sound(QtSound::Output::NoOutput);
+  const std::vector<int> fallback = DefaultSoundStart(sound, 64);
+  ASSERT_NE(fallback, std::vector<int>(64, 0));
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("sound%1.wav").arg(++n));
+    if (c.there) Write(path, before);
+    EXPECT_EQ(sound.PlayAsync(path.toStdString()), c.there) << c.what;
+    EXPECT_EQ(Next(sound, 64), c.there ? Stereo({11, 12, 13, 14}, 64) : fallback) << c.what;
+    c.change(path);
+    EXPECT_EQ(sound.PlayAsync(path.toStdString()), !c.after.empty()) << c.what;
+    EXPECT_EQ(Next(sound, 64), c.after.empty() ? fallback : Stereo(c.after, 64)) << c.what;
+  }
+}
+
+// ---- the device ---------------------------------------------------------------------------
+
+// Sets an environment variable for one scope.
+class Env {
+ public:
+  Env(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value);
+  }
+  ~Env() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+// Counts what Qt prints.
+std::vector<QString>* g_messages = nullptr;
+void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+  if (g_messages) g_messages->push_back(text);
+}
+
+TEST(SoundDevice, WithoutASoundServerTheGameGoesOnSilentlyAndQuietly) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Env server("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("native"))));
+  const QString good = dir.filePath(QStringLiteral("fire.wav"));
+  Write(good, Mono16({1, 2, 3}));
+  std::vector<QString> messages;
+  g_messages = &messages;
+  const QtMessageHandler previous = qInstallMessageHandler(Collect);
+  {
+    QtSound sound;
+    // A held fire key: a sound at every tick.
+    for (int tick = 0; tick < 128; ++tick) {
+      EXPECT_TRUE(sound.PlayAsync(good.toStdString()));
+      EXPECT_FALSE(sound.PlayAsync(dir.filePath(QStringLiteral("missing.wav")).toStdString()));
+      QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(sound.OutputOpen());
+  }
+  qInstallMessageHandler(previous);
+  g_messages = nullptr;
+  EXPECT_LE(messages.size(), 1u) << (messages.empty() ? "" : messages.back().toStdString());
+}
+
+bool Listening(const QString& socket) {
+  sockaddr_un address{};
+  const QByteArray path = QFile::encodeName(socket);
+  if (static_cast<size_t>(path.size()) >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+// A PulseAudio server with a null sink, run as the test's child so that it is
+// stopped by its process id whatever happens.
+class SoundServer {
+ public:
+  explicit SoundServer(const QString& dir) : dir_(dir) {}
+  ~SoundServer() { Stop(SIGTERM); }
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  QString Socket() const { return dir_ + QStringLiteral("/native"); }
+
+  // Started and taking connections, or a reason why not.
+  std::string Start() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_);
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessEnvironment(env);
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->setStandardErrorFile(dir_ + QStringLiteral("/server.log"), QIODevice::Append);
+    process_->start(QStringLiteral("pulseaudio"),
+                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                     QStringLiteral("--load=module-null-sink sink_name=null"),
+                     QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + Socket()});
+    if (!process_->waitForStarted(10000)) return "pulseaudio did not start";
+    const bool up = WaitFor(
+        [&] { return Listening(Socket()) || process_->state() == QProcess::NotRunning; },
+        std::chrono::seconds(20));
+    if (up && Listening(Socket())) return "";
+    QFile log(dir_ + QStringLiteral("/server.log"));
+    (void)log.open(QIODevice::ReadOnly);
+    return "pulseaudio is not taking connections: " + log.readAll().toStdString();
+  }
+  void Stop(int signal) {
+    if (!process_ || process_->state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(process_->processId()), signal);
+    process_->waitForFinished(10000);
+  }
+
+ private:
+  QString dir_;
+  std::unique_ptr<QProcess> process_;
+};
+
+// Whether the server plays a stream of this process, as pactl lists them.
+bool ServerPlaysOurStream() {
+  QProcess pactl;
+  pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+  if (!pactl.waitForFinished(10000)) return false;
+  const QByteArray ours = "application.process.id = \"" + QByteArray::number(QCoreApplication::applicationPid()) + '"';
+  return pactl.readAllStandardOutput().contains(ours);
+}
+
+TEST(SoundDevice, FollowsASoundServerThatStartsLateDiesAndComesBack) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+    GTEST_SKIP() << "pulseaudio is not installed (Debian: pulseaudio); the sound server cases need one";
+  const bool havePactl = !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
+  // Short: a socket's path has room for about a hundred bytes.
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dk-pulse-XXXXXX"));
+  ASSERT_TRUE(dir.isValid());
+  const QString wave = dir.filePath(QStringLiteral("fire.wav"));
+  Write(wave, Mono16(std::vector<std::int64_t>(22050, 1000)));
+  SoundServer server(dir.path());
+  // Before the sound's first use, as a desktop session would set it.
+  const Env address("PULSE_SERVER", "unix:" + QFile::encodeName(server.Socket()));
+  const auto playing = [&] { return havePactl ? ServerPlaysOurStream() : true; };
+  {
+    QtSound sound;
+    // The first sound: no server yet.
+    EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sound.OutputOpen());
+
+    const std::string failed = server.Start();
+    ASSERT_EQ(failed, "");
+    // The next sound is played there.
+    EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
+    EXPECT_TRUE(WaitFor([&] { return sound.OutputOpen() && playing(); }, std::chrono::seconds(20)))
+        << "the sound did not reach the server started after the first sound";
+
+    // The server dies in the middle of a battle: sounds go on, unheard.
+    server.Stop(SIGKILL);
+    QElapsedTimer since;
+    since.start();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
+          return !sound.OutputOpen();
+        },
+        std::chrono::seconds(20)));
+    // Qt 6.4 tries to reconnect once, three seconds after losing the server.
+    ASSERT_EQ(server.Start(), "");
+    if (since.elapsed() > 2000)
+      GTEST_SKIP() << "the server took " << since.elapsed() << " ms to restart: Qt 6.4 reconnects "
+                   << "only once, 3 s after losing it";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
+          return sound.OutputOpen() && playing();
+        },
+        std::chrono::seconds(20)))
+        << "the sound did not come back with the server";
+  }
+  // No sound outlives its player.
+  if (havePactl) {
+    EXPECT_TRUE(WaitFor([] { return !ServerPlaysOurStream(); }, std::chrono::seconds(20)));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Tests that want a sound server start their own; none reaches the desktop's.
+  qputenv("PULSE_SERVER", "unix:/nonexistent/dk-sound-test/native");
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
