@@ -16,7 +16,8 @@ packages=(
 )
 # The sound tests start a PulseAudio server of their own on a null sink. A
 # desktop that runs PipeWire's PulseAudio server keeps it: installing
-# pulseaudio there would replace it, and those tests then skip.
+# pulseaudio beside it would start a second server that competes with it;
+# there those tests skip.
 if [ "$mode" = test ] && ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed"; then
   packages+=(pulseaudio)
 fi
