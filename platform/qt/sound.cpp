@@ -132,12 +132,6 @@ std::int16_t ToInt16(double v) {
 
 }  // namespace
 
-bool LooksLikePcmWave(const std::string& path) {
-  QFile f(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-  if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) return false;
-  return ParseWave(f.readAll()).has_value();
-}
-
 std::optional<QByteArray> DecodeWave(const QByteArray& file, const QAudioFormat& format) {
   const std::optional<Wave> wave = ParseWave(file);
   const int channels = format.channelCount();
@@ -325,8 +319,8 @@ std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
     return nullptr;
   }
   Decoded& d = decoded_[path];
-  if (d.stamp == *stamp && d.format == format_) return d.samples;
-  d = Decoded{*stamp, format_, nullptr};
+  if (d.stamp == *stamp) return d.samples;
+  d = Decoded{*stamp, nullptr};
   QFile f(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
   if (!f.open(QIODevice::ReadOnly)) return nullptr;
   if (std::optional<QByteArray> pcm = DecodeWave(f.readAll(), format_))

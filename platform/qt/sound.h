@@ -5,7 +5,6 @@
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QIODevice>
-#include <QString>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,12 +21,10 @@ class QObject;
 
 namespace platform::qt {
 
-// True when the file is a RIFF/WAVE file of integer PCM samples (8, 16, 24 or
-// 32 bits, plain or WAVE_FORMAT_EXTENSIBLE) with at least one whole frame.
-bool LooksLikePcmWave(const std::string& path);
-
 // The samples of a wave file's bytes in `format` (16-bit integer, any rate and
-// channel count), or nothing when the bytes are no integer-PCM wave. The rate
+// channel count), or nothing when the bytes are no integer-PCM wave: a RIFF/WAVE
+// file of 8, 16, 24 or 32-bit integer samples, plain or WAVE_FORMAT_EXTENSIBLE,
+// with at least one whole frame. The rate
 // is converted by taking the nearest earlier sample: enough for a toy game.
 std::optional<QByteArray> DecodeWave(const QByteArray& file, const QAudioFormat& format);
 
@@ -91,9 +88,9 @@ class QtSound : public platform::Sound {
     std::uint64_t node = 0;
     bool operator==(const Stamp&) const = default;
   };
+  // Decoded in format_: a new output format empties the cache.
   struct Decoded {
     Stamp stamp;
-    QAudioFormat format;
     std::shared_ptr<const QByteArray> samples;  // null: not a playable wave
   };
 
