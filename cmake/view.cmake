@@ -81,7 +81,8 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   add_test(NAME view_tests COMMAND view_tests)
   set_tests_properties(view_tests PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${DK_TEST_ENVIRONMENT}"
-    LABELS view)
+    LABELS view
+    TIMEOUT 240)
   # The sound layer: its feed read without a device, and a PulseAudio server
   # of the test's own where pulseaudio is installed.
   add_executable(sound_tests tests/sound_test.cpp)
@@ -89,5 +90,6 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   add_test(NAME sound_tests COMMAND sound_tests)
   set_tests_properties(sound_tests PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${DK_TEST_ENVIRONMENT}"
-    LABELS view)
+    LABELS view
+    TIMEOUT 240)
 endif()

@@ -39,7 +39,7 @@ TEST(Flight, GreenShellClimbsThirtyPixelsAndStopsPastTheTop) {
   EXPECT_EQ(f.patron1.Left, 20);
   EXPECT_TRUE(f.patron1.Visible);
   std::vector<float> tops;
-  while (s.TimerOn("boom12")) {
+  for (int i = 0; i < 100 && s.TimerOn("boom12"); ++i) {
     s.Ticks(1);
     tops.push_back(f.patron1.Top);
     if (f.patron1.Top > -34) {
@@ -60,7 +60,7 @@ TEST(Flight, RedShellFallsThirtyPixelsAndStopsPastTheBottom) {
   EXPECT_EQ(f.patron2.Top, 80);
   EXPECT_EQ(f.patron2.Left, 228);
   std::vector<float> tops;
-  while (s.TimerOn("boom22")) {
+  for (int i = 0; i < 100 && s.TimerOn("boom22"); ++i) {
     s.Ticks(1);
     tops.push_back(f.patron2.Top);
   }
@@ -154,10 +154,11 @@ TEST(Explosion, RedShellFromTheDesignRowHitsTheGreenTankAt440) {
   ASSERT_EQ(f.tank2.Left, 1);
   Fire(s, W);
   s.Ticks(1);  // launch at 80
-  while (f.patron2.Top < 440) {
+  for (int i = 0; i < 20 && f.patron2.Top < 440; ++i) {
     EXPECT_NE(f.tank1.Picture, f.boomka.Picture) << f.patron2.Top;
     s.Ticks(1);
   }
+  ASSERT_EQ(f.patron2.Top, 440);
   // The hit timer stands before the flight in the default order: the hit is
   // drawn at the next tick, on the shell at 440; the movement tick that
   // follows in the same tick already takes the tank 3 px back towards the field.
@@ -191,7 +192,8 @@ TEST(Explosion, AimedGreenShotDestroysTheRedTankAndEndsTheBattle) {
   s.ToBattle();
   AimedGreenShot(s);
   game::Form1& f = s.Field();
-  while (f.tank2.Picture != f.boomka.Picture) s.Ticks(1);
+  for (int i = 0; i < 20 && f.tank2.Picture != f.boomka.Picture; ++i) s.Ticks(1);
+  ASSERT_EQ(f.tank2.Picture, f.boomka.Picture);
   // All of the hit is drawn on the first hit tick, the move left included.
   EXPECT_EQ(f.tank2.Top, -37);
   EXPECT_EQ(f.tank2.Left, 208 - 70);

@@ -35,10 +35,11 @@ class Session {
 
   // The program starts: the intro window opens.
   void Start() { game.Start(); }
-  // Started and past the intro: the start menu is open.
+  // Started and past the intro: the start menu is open. Bounded, so that an
+  // intro that never closes fails the test instead of hanging it.
   void ToStartMenu() {
     Start();
-    while (!game.Form2.Exists() && !rt.Ended()) rt.Tick();
+    for (int i = 0; i < 1000 && !game.Form2.Exists() && !rt.Ended(); ++i) rt.Tick();
   }
   // Past the start menu: a battle field is open with the default names.
   void ToBattle() {

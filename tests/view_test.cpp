@@ -1,5 +1,6 @@
 // The desktop view with Qt's offscreen platform: keys, focus and pixels as a
-// player meets them. The view's clock is off; the tests advance the run time.
+// player meets them. The view's clock is off and the tests advance the run
+// time, but for the clock's own tests, which run it on a time they set.
 #include "platform/qt/view.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,13 @@ struct Program {
   void ToStartMenu() {
     game.Start();
     view.Sync();
-    while (!game.Form2.Exists() && !rt.Ended()) Ticks(1);
+    for (int i = 0; i < 1000 && !game.Form2.Exists() && !rt.Ended(); ++i) Ticks(1);
+    ASSERT_TRUE(game.Form2.Exists());
   }
   // "Начало" chosen in the start menu's menu bar.
   void ToBattle() {
     ToStartMenu();
+    if (::testing::Test::HasFatalFailure()) return;
     QMenuBar* bar = Window(game.Form2)->findChild<QMenuBar*>();
     bar->actions().at(0)->trigger();
     // Only the player's keys move the tanks.
@@ -353,11 +357,12 @@ TEST(ViewBadInput, OddNamesAreCopiedAndShownUnchanged) {
 // ---- the screen in step with the run time ------------------------------------
 
 // The game with the view's own clock running, on a time the test sets: a user
-// event can arrive after a tick's boundary but before the clock's wake-up.
+// event can arrive after a tick's boundary but before the clock's wake-up, and
+// the clock's wake-ups hand over what the test's time says is due.
 struct Clocked {
   explicit Clocked(const game::Edition& edition) : game(rt, edition) {}
 
-  // Real time since the clock started, in system ticks.
+  // Time since the clock started, in system ticks.
   void At(double ticks) {
     now = kStart + std::chrono::nanoseconds(std::llround(ticks * 15'625'000));
   }
@@ -367,21 +372,53 @@ struct Clocked {
     now = kStart;
     view.StartClock();
   }
-  // The run time ticked by the test until the start menu or a battle.
-  void ToStartMenu() {
-    game.Start();
-    while (!game.Form2.Exists()) rt.Tick();
+  // Moves the time on and lets the view's own timer fire: the run time's
+  // clock moves on by it. What Qt has pending (a new window's activation,
+  // which catches the clock up too) is delivered first, at the time as it
+  // stands, so that nothing but the timer can move the clock. The timer waits
+  // real time: this waits as long as it was armed for.
+  [[nodiscard]] bool WakeAt(double ticks) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    At(ticks);
+    const std::uint64_t before = rt.Now();
+    return QTest::qWaitFor([&] { return rt.Now() != before || rt.Ended(); }, 5000);
   }
-  void ToBattle() {
-    ToStartMenu();
+  // Ticks the run time itself while the battle field lasts, for at most
+  // `limit` ticks, until `done`: a timer that never comes fails the test
+  // instead of hanging it.
+  [[nodiscard]] bool TickUntil(const std::function<bool(game::Form1&)>& done, int limit = 1000) {
+    for (int i = 0; i < limit; ++i) {
+      if (!game.Form1.Exists()) return false;
+      if (done(*game.Form1.Get())) return true;
+      rt.Tick();
+    }
+    return false;
+  }
+  // The run time ticked by the test until the start menu or a battle.
+  [[nodiscard]] bool ToStartMenu() {
+    game.Start();
+    for (int i = 0; i < 1000 && !game.Form2.Exists() && !rt.Ended(); ++i) rt.Tick();
+    return game.Form2.Exists();
+  }
+  [[nodiscard]] bool ToBattle() {
+    if (!ToStartMenu()) return false;
     rt.Click(game.Form2->news);
-    // Only the test's shells decide the battle.
+    if (!game.Form1.Exists()) return false;
+    StopOpponent();
+    return true;
+  }
+  // Only the test's keys and shells decide the battle.
+  void StopOpponent() {
     for (platform::Timer* t : {game.Form1->bot1.get(), game.Form1->bot2.get(),
                                game.Form1->bot3.get()})
       if (t) t->Enabled = false;
   }
   QWidget* Window(const platform::WindowSlot& slot) const {
     return slot.Get() ? view.WindowFor(*slot.Get()) : nullptr;
+  }
+  bool OnScreen(const platform::WindowSlot& slot) const {
+    QWidget* w = Window(slot);
+    return w && w->isVisible();
   }
 
   // Every window the run time shows is on screen, and no other.
@@ -409,6 +446,59 @@ struct Clocked {
   platform::qt::View view{rt, [this] { return now; }};
 };
 
+TEST(ViewClock, TheTwoPlayerIntroGivesWayToTheStartMenuAfterTwoSecondsOfTheClock) {
+  Clocked p(editions::DrevonKaltis1());
+  p.game.Start();
+  p.StartClock();
+  ASSERT_EQ(p.rt.Now(), 0u);
+  ASSERT_TRUE(p.OnScreen(p.game.frmSplash2));
+  // The clock wakes when its 2 s are up, but its time says 1.9 s: it hands
+  // over the 121 ticks gone by, and the intro stays.
+  ASSERT_TRUE(p.WakeAt(1.9 * 64));
+  EXPECT_EQ(p.rt.Now(), 121u);
+  EXPECT_TRUE(p.OnScreen(p.game.frmSplash2));
+  EXPECT_FALSE(p.game.Form2.Exists());
+  p.ExpectInStep();
+  // It re-armed itself for the rest; at 2.0 s the start menu is on screen.
+  ASSERT_TRUE(p.view.ClockArmed());
+  ASSERT_TRUE(p.WakeAt(2.0 * 64));
+  EXPECT_EQ(p.rt.Now(), 128u);
+  EXPECT_FALSE(p.game.frmSplash2.Exists());
+  EXPECT_TRUE(p.OnScreen(p.game.Form2));
+  p.ExpectInStep();
+}
+
+TEST(ViewClock, ALateWakeFiresEachDueTimerOnceAndTheScreenFollows) {
+  Clocked p(editions::Single());
+  p.game.Start();
+  p.StartClock();
+  // The intro's 1 ms timer: the first tick.
+  ASSERT_TRUE(p.WakeAt(1));
+  ASSERT_TRUE(p.OnScreen(p.game.Form2));
+  p.Window(p.game.Form2)->findChild<QMenuBar*>()->actions().at(0)->trigger();
+  ASSERT_TRUE(p.OnScreen(p.game.Form1));
+  p.StopOpponent();
+  QWidget* field = p.Window(p.game.Form1);
+  QTest::keyPress(field, Qt::Key_Right);
+  const std::uint64_t pressed = p.rt.Now();
+  const float left = p.game.Form1->tank1.Left;
+  // The clock wakes 5 ticks late: the movement timer, due at each tick,
+  // moves the tank once, 3 px, and the run time's clock is on time again.
+  ASSERT_TRUE(p.WakeAt(static_cast<double>(pressed) + 5.5));
+  EXPECT_EQ(p.rt.Now(), pressed + 5);
+  ASSERT_TRUE(p.game.Form1.Exists());
+  EXPECT_EQ(p.game.Form1->tank1.Left, left + 3);
+  const QImage shot =
+      field->findChild<QWidget*>(QStringLiteral("client"))->grab().toImage();
+  EXPECT_GT(Shown(shot, "tank_green.png", static_cast<int>(left) + 3, 416), 0.99);
+  // And the next tick comes on time.
+  ASSERT_TRUE(p.view.ClockArmed());
+  ASSERT_TRUE(p.WakeAt(static_cast<double>(pressed) + 6));
+  EXPECT_EQ(p.rt.Now(), pressed + 6);
+  EXPECT_EQ(p.game.Form1->tank1.Left, left + 6);
+  QTest::keyRelease(field, Qt::Key_Right);
+}
+
 TEST(ViewInStep, AnActivationAfterTheIntrosTickBoundaryBringsTheStartMenuOnScreen) {
   Clocked p(editions::Single());
   p.game.Start();
@@ -431,11 +521,12 @@ TEST(ViewInStep, AKeyForABattleFieldThatTheCaughtUpTickUnloadsShowsTheWinWindow)
   // In this program the win window has no timer with a handler: nothing but
   // the player would wake the view again.
   Clocked p(editions::DrevonKaltis1());
-  p.ToBattle();
+  ASSERT_TRUE(p.ToBattle());
   game::Form1& f = *p.game.Form1;
   f.patron1.Top = 0;
   f.tank2kill2.Enabled = true;
-  while (!(f.redkill.Enabled && f.redkill.DueTick() == p.rt.Now() + 1)) p.rt.Tick();
+  ASSERT_TRUE(p.TickUntil(
+      [&](game::Form1& g) { return g.redkill.Enabled && g.redkill.DueTick() == p.rt.Now() + 1; }));
   p.StartClock();
   QWidget* field = p.Window(p.game.Form1);
   ASSERT_NE(field, nullptr);
@@ -461,14 +552,16 @@ TEST(ViewInStep, BothEndTimersDueInTheTickThatAClickCatchesUp) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edition.programName);
     Clocked p(c.edition);
-    p.ToBattle();
+    ASSERT_TRUE(p.ToBattle());
     game::Form1& f = *p.game.Form1;
     // Both shells hit in one tick.
     f.patron1.Top = 0;
     f.patron2.Top = 500;
     f.tank2kill2.Enabled = true;
     f.tank2kill22.Enabled = true;
-    while (!(f.greenkill.Enabled && f.greenkill.DueTick() == p.rt.Now() + 1)) p.rt.Tick();
+    ASSERT_TRUE(p.TickUntil([&](game::Form1& g) {
+      return g.greenkill.Enabled && g.greenkill.DueTick() == p.rt.Now() + 1;
+    }));
     ASSERT_TRUE(f.redkill.Enabled);
     p.StartClock();
     QWidget* field = p.Window(p.game.Form1);
@@ -483,9 +576,7 @@ TEST(ViewInStep, BothEndTimersDueInTheTickThatAClickCatchesUp) {
     // The win window's own tick comes by the clock's wake-up, and the screen
     // follows it too.
     ASSERT_TRUE(p.view.ClockArmed());
-    const std::uint64_t before = p.rt.Now();
-    p.At(2.2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.rt.Now() > before; }, 5000));
+    ASSERT_TRUE(p.WakeAt(2.2));
     EXPECT_EQ(p.game.frmSplash1.Exists(), c.winWindowLeft);
     p.ExpectInStep();
   }

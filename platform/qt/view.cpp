@@ -166,8 +166,10 @@ bool View::eventFilter(QObject* watched, QEvent* event) {
 
 void View::StartClock() {
   if (!clock_) return;
-  start_ = now_();
-  ticks_ = 0;
+  // The clock takes up the run time's count where it stands, so that the tick
+  // the run time names as the next one is the tick the clock wakes for.
+  ticks_ = runtime_.Now();
+  start_ = now_() - kTick * static_cast<std::int64_t>(ticks_);
   running_ = true;
   Arm();
 }

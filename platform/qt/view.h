@@ -72,7 +72,7 @@ class View : public QObject {
   QTimer timer_;
   TimeSource now_;
   TimePoint start_;
-  std::uint64_t ticks_ = 0;  // system ticks handed to the run time
+  std::uint64_t ticks_ = 0;  // the run time's clock, as this clock last moved it
 };
 
 }  // namespace platform::qt
