@@ -208,6 +208,50 @@ TEST(SoundFeed, SilenceAfterASoundThenNothingUntilTheNextWakesTheOutput) {
   EXPECT_EQ(wakes, 1);
 }
 
+TEST(SoundFeed, ANewOutputFormatDecodesEverySoundAgainInIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString wave = dir.filePath(QStringLiteral("fire.wav"));
+  Write(wave, Wave({1, 16, 1, 22050}, {10, 20, 30}));
+  const std::string missing = dir.filePath(QStringLiteral("missing.wav")).toStdString();
+  QtSound sound(QtSound::Output::NoOutput);
+  ASSERT_EQ(sound.Format().sampleRate(), 44100);
+  ASSERT_TRUE(sound.PlayAsync(wave.toStdString()));
+  ASSERT_FALSE(sound.PlayAsync(missing));
+  ASSERT_TRUE(sound.PlayAsync(wave.toStdString()));
+  EXPECT_EQ(Next(sound, 4), Stereo({10, 10}));
+
+  const struct {
+    int rate;
+    int channels;
+    std::vector<int> samples;  // the wave on that output, from its start
+  } outputs[] = {
+      {22050, 1, {10, 20, 30}},
+      {11025, 2, {10, 10, 30, 30}},
+      {44100, 2, {10, 10, 10, 10, 20, 20, 20, 20, 30, 30, 30, 30}},
+  };
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.rate);
+    QAudioFormat format;
+    format.setSampleRate(o.rate);
+    format.setChannelCount(o.channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    sound.UseFormat(format);
+    // What was playing starts again in the new format.
+    const auto size = static_cast<int>(o.samples.size());
+    EXPECT_EQ(Next(sound, size + 2), [&] {
+      std::vector<int> v = o.samples;
+      v.resize(o.samples.size() + 2, 0);
+      return v;
+    }());
+    // The default sound too.
+    ASSERT_FALSE(sound.PlayAsync(missing));
+    EXPECT_EQ(Next(sound, 64), DefaultSoundStart(sound, 64));
+    ASSERT_TRUE(sound.PlayAsync(wave.toStdString()));
+    EXPECT_EQ(Next(sound, size), o.samples);
+  }
+}
+
 // ---- which file plays -------------------------------------------------------------------
 
 TEST(SoundFiles, EachKindOfBadFilePlaysTheDefaultSound) {
@@ -399,13 +443,20 @@ class SoundServer {
   std::unique_ptr<QProcess> process_;
 };
 
-// Whether the server plays a stream of this process, as pactl lists them.
-bool ServerPlaysOurStream() {
+// This process's stream as pactl lists it; empty when the server plays none.
+QByteArray OurStream() {
   QProcess pactl;
   pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-  if (!pactl.waitForFinished(10000)) return false;
+  if (!pactl.waitForFinished(10000)) return {};
   const QByteArray ours = "application.process.id = \"" + QByteArray::number(QCoreApplication::applicationPid()) + '"';
-  return pactl.readAllStandardOutput().contains(ours);
+  for (const QByteArray& stream : pactl.readAllStandardOutput().split('#'))
+    if (stream.contains(ours)) return stream;
+  return {};
+}
+bool ServerPlaysOurStream() { return !OurStream().isEmpty(); }
+// Corked: the server holds the stream still and asks it for nothing.
+bool OurStreamCorked(bool corked) {
+  return OurStream().contains(corked ? "Corked: yes" : "Corked: no");
 }
 
 TEST(SoundDevice, FollowsASoundServerThatStartsLateDiesAndComesBack) {
@@ -434,6 +485,19 @@ TEST(SoundDevice, FollowsASoundServerThatStartsLateDiesAndComesBack) {
     EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
     EXPECT_TRUE(WaitFor([&] { return sound.OutputOpen() && playing(); }, std::chrono::seconds(20)))
         << "the sound did not reach the server started after the first sound";
+
+    if (havePactl) {
+      // Half a second of silence after the sound: the output rests ...
+      EXPECT_TRUE(WaitFor([] { return OurStreamCorked(true); }, std::chrono::seconds(20)))
+          << "the stream did not rest after its sound";
+      // ... and the next sound wakes it, and is read to its end.
+      EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
+      EXPECT_FALSE(sound.Feed().Idle());
+      EXPECT_TRUE(WaitFor([] { return OurStreamCorked(false); }, std::chrono::seconds(20)))
+          << "the stream stayed corked after a sound";
+      EXPECT_TRUE(WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20)))
+          << "the output did not read the sound after its rest";
+    }
 
     // The server dies in the middle of a battle: sounds go on, unheard.
     server.Stop(SIGKILL);

@@ -78,6 +78,9 @@ class QtSound : public platform::Sound {
   QAudioFormat Format() const { return format_; }
   // True while an audio output is open and not stopped by a lost device.
   bool OutputOpen() const;
+  // The format the output plays in, as the device it opens asks: every sound
+  // is decoded again in it, and the one playing starts again in it.
+  void UseFormat(const QAudioFormat& format);
 
  private:
   // Enough of a stat to see that a file was put in place, replaced or removed.
@@ -97,7 +100,6 @@ class QtSound : public platform::Sound {
   static std::optional<Stamp> StampOf(const std::string& path);
   std::shared_ptr<const QByteArray> Samples(const std::string& path);
   std::shared_ptr<const QByteArray> DefaultSamples();
-  void UseFormat(const QAudioFormat& format);
   void KeepOutput();
   void Queue(void (QtSound::*what)());
   void Tend();
