@@ -52,7 +52,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 cmake --build "$build" >/dev/null
 bin=$(cd "$build/bin" && pwd)
 log="$(cd "$build" && pwd)/measure.log"
-[ -n "${DK_SKIP_CORE_BENCH:-}" ] || "$bin/core_bench"
+# What is printed names paths from the project's folder: a reader's folders
+# are not this machine's.
+root=$(cd "$here/.." && pwd)
+rel() { realpath --relative-to="$root" "$1"; }
+# Run from the project's folder, so that the benchmark names itself that way.
+[ -n "${DK_SKIP_CORE_BENCH:-}" ] || (cd "$root" && "./$(rel "$bin")/core_bench")
 
 . "$here/../tests/e2e/lib.sh"
 unset E2E_WM  # no window manager: windows stay where the clicks expect them
@@ -554,4 +559,4 @@ awk -v f="$floor_mem" -v g="$game_mem" -v d="${duo_mem:-}" 'BEGIN {
   printf "\n" }'
 echo "$floor_rate"
 echo "tick intervals: $ticks"
-echo "log of every click and key: $log"
+echo "log of every click and key: $(rel "$log")"
