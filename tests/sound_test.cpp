@@ -235,6 +235,12 @@ TEST(SoundFiles, EachKindOfBadFilePlaysTheDefaultSound) {
       {"cut short.wav", [](const QString& p) { Write(p, Mono16({1, 2, 3, 4}).chopped(3)); }},
       {"not a wave.wav", [](const QString& p) { Write(p, "ID3\x03 no wave"); }},
       {"empty.wav", [](const QString& p) { Write(p, {}); }},
+      // A wave, then zeros: sparse, so it costs no disk.
+      {"larger than any sound.wav",
+       [](const QString& p) {
+         Write(p, Mono16({1, 2, 3, 4}));
+         ASSERT_TRUE(QFile::resize(p, platform::qt::kLargestWave + 1));
+       }},
       {"unreadable.wav",
        [](const QString& p) {
          Write(p, Mono16({1, 2}));
@@ -285,6 +291,9 @@ TEST(SoundFiles, AFileChangedBetweenTwoCallsPlaysAsItIsNow) {
          ASSERT_TRUE(f.setFileTime(was.addSecs(5), QFileDevice::FileModificationTime));
        },
        {41, 42, 43, 44}},
+      {"padded to the largest wave read", true,
+       [](const QString& p) { ASSERT_TRUE(QFile::resize(p, platform::qt::kLargestWave)); },
+       {11, 12, 13, 14}},
       {"removed", true, [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, {}},
       {"spoilt", true, [](const QString& p) { Write(p, "RIFF...."); }, {}},
       {"put in place", false, [](const QString& p) { Write(p, Mono16({51, 52, 53, 54})); },

@@ -201,7 +201,8 @@ std::optional<QtSound::Stamp> QtSound::StampOf(const std::string& path) {
 }
 
 // Decoded once per version of the file: a stat tells whether it is still the
-// one decoded.
+// one decoded. A file too large to be a sound is refused from that stat, and
+// the refusal kept like any other, so a held fire key costs a stat a tick.
 std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
   const std::optional<Stamp> stamp = StampOf(path);
   if (!stamp) {
@@ -211,9 +212,17 @@ std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
   Decoded& d = decoded_[path];
   if (d.stamp == *stamp) return d.samples;
   d = Decoded{*stamp, nullptr};
+  if (stamp->size > kLargestWave) return nullptr;
   QFile f(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-  if (!f.open(QIODevice::ReadOnly)) return nullptr;
-  if (std::optional<QByteArray> pcm = Decode(f.readAll()))
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
+  // One byte more than the stat saw, at most one more than the largest: a
+  // file that grew since is still read no further than that.
+  const qint64 most = std::min<qint64>(stamp->size, kLargestWave) + 1;
+  QByteArray bytes(static_cast<qsizetype>(most), Qt::Uninitialized);
+  const qint64 got = f.read(bytes.data(), bytes.size());
+  if (got < 0 || got > kLargestWave) return nullptr;
+  bytes.truncate(static_cast<qsizetype>(got));
+  if (std::optional<QByteArray> pcm = Decode(bytes))
     d.samples = std::make_shared<const QByteArray>(std::move(*pcm));
   return d.samples;
 }

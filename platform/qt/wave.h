@@ -13,6 +13,11 @@ namespace platform::qt {
 // allocated, and what is decoded stays within a tick at any output rate.
 inline constexpr int kLongestSound = 10;  // seconds
 
+// No wave file of a game is larger: it holds the longest sound in
+// 48 kHz stereo 16-bit (1.92 MB), the richest format sounds commonly come in.
+// A larger file is refused from its size alone, before it is read.
+inline constexpr qint64 kLargestWave = qint64{2} << 20;
+
 // The samples of a wave file's bytes as 16-bit integers of `channels`
 // interleaved channels at `rate` hertz, or nothing when the bytes are no
 // integer-PCM wave: a RIFF/WAVE file of 8, 16, 24 or 32-bit integer samples,
