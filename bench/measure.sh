@@ -2,7 +2,8 @@
 # Measures the game against the floor any Qt program stands on (bench/floor.cpp:
 # one window woken 64 times a second), under an Xvfb of its own.
 #
-#  1. core_bench: the core alone (Google Benchmark).
+#  1. core_bench: the core alone; sound_bench: the first play of a wave
+#     file, which must fit in a tick (both Google Benchmark).
 #  2. Start-up, median of 5 launches each, timed from just before the launch:
 #     to the program's first window mapped; to the window it is waiting for
 #     mapped (the floor: "Floor"; "Drevon-Kaltis Single": its start menu, titled
@@ -57,7 +58,9 @@ log="$(cd "$build" && pwd)/measure.log"
 root=$(cd "$here/.." && pwd)
 rel() { realpath --relative-to="$root" "$1"; }
 # Run from the project's folder, so that the benchmark names itself that way.
-[ -n "${DK_SKIP_CORE_BENCH:-}" ] || (cd "$root" && "./$(rel "$bin")/core_bench")
+if [ -z "${DK_SKIP_CORE_BENCH:-}" ]; then
+  (cd "$root" && "./$(rel "$bin")/core_bench" && "./$(rel "$bin")/sound_bench")
+fi
 
 . "$here/../tests/e2e/lib.sh"
 unset E2E_WM  # no window manager: windows stay where the clicks expect them

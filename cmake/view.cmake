@@ -21,6 +21,7 @@ add_library(dk_view STATIC
   platform/qt/scene.cpp
   platform/qt/sound.cpp
   platform/qt/view.cpp
+  platform/qt/wave.cpp
   platform/qt/window_view.cpp
   ${DK_VIEW_RESOURCES})
 target_link_libraries(dk_view PUBLIC dk_platform Qt6::Widgets Qt6::Multimedia)

@@ -2,6 +2,7 @@
 // output would read it. With PulseAudio installed, a server of the test's own
 // (a null sink, no sound card) comes, goes and comes back while it plays.
 #include "platform/qt/sound.h"
+#include "platform/qt/wave.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -97,7 +98,8 @@ std::vector<int> Next(QtSound& sound, int samples) { return Int16s(sound.Feed().
 std::vector<int> DefaultSoundStart(const QtSound& sound, int samples) {
   QFile f(QString::fromLatin1(QtSound::kDefaultSound));
   if (!f.open(QIODevice::ReadOnly)) return {};
-  const std::optional<QByteArray> pcm = platform::qt::DecodeWave(f.readAll(), sound.Format());
+  const std::optional<QByteArray> pcm =
+      platform::qt::DecodeWave(f.readAll(), sound.Format().sampleRate(), sound.Format().channelCount());
   return pcm ? Int16s(pcm->left(samples * 2)) : std::vector<int>{};
 }
 
@@ -133,11 +135,7 @@ TEST(SoundDecode, IntegerPcmOfAnyWidthChannelsAndRateBecomesTheOutputFormat) {
       {"stereo on a mono output", Wave({1, 16, 2}, {100, 300, -50, -150}), {200, -100}, 1},
   };
   for (const Case& c : cases) {
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(c.outChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    const std::optional<QByteArray> pcm = platform::qt::DecodeWave(c.file, format);
+    const std::optional<QByteArray> pcm = platform::qt::DecodeWave(c.file, 44100, c.outChannels);
     ASSERT_TRUE(pcm) << c.what;
     EXPECT_EQ(Int16s(*pcm), c.out) << c.what;
   }
@@ -145,6 +143,8 @@ TEST(SoundDecode, IntegerPcmOfAnyWidthChannelsAndRateBecomesTheOutputFormat) {
 
 TEST(SoundDecode, OnlyIntegerPcmWavesWithAWholeFrameAreSounds) {
   const QByteArray data = Chunk("data", Le(0x1234, 2));
+  // Ten seconds, the longest a sound may last, in 44100 Hz mono 16-bit.
+  const qsizetype longest = qsizetype{44100} * 10 * 2;
   struct Case {
     const char* what;
     QByteArray file;
@@ -156,12 +156,22 @@ TEST(SoundDecode, OnlyIntegerPcmWavesWithAWholeFrameAreSounds) {
       {"no data", Riff(Fmt({}))},
       {"less than one frame", Riff(Fmt({1, 16, 2}) + data)},
       {"an hour at 1 Hz, a damaged rate", Wave({1, 16, 1, 1}, std::vector<std::int64_t>(3600, 1))},
+      {"a frame longer than the longest sound",
+       Riff(Fmt({}) + Chunk("data", QByteArray(longest + 2, '\0')))},
       {"cut short", Mono16({1, 2, 3, 4}).chopped(3)},
       {"not RIFF", QByteArray("ID3\x03 this is no wave file at all")},
       {"empty", QByteArray()},
   };
   const QAudioFormat format = QtSound(QtSound::Output::NoOutput).Format();
-  for (const Case& c : cases) EXPECT_FALSE(platform::qt::DecodeWave(c.file, format)) << c.what;
+  const auto decode = [&](const QByteArray& file) {
+    return platform::qt::DecodeWave(file, format.sampleRate(), format.channelCount());
+  };
+  for (const Case& c : cases) EXPECT_FALSE(decode(c.file)) << c.what;
+  // The longest sound itself still plays, whole.
+  const std::optional<QByteArray> longestSound =
+      decode(Riff(Fmt({}) + Chunk("data", QByteArray(longest, '\0'))));
+  ASSERT_TRUE(longestSound);
+  EXPECT_EQ(longestSound->size(), format.bytesForDuration(10'000'000));
 }
 
 // ---- the feed -----------------------------------------------------------------------
@@ -269,6 +279,12 @@ TEST(SoundFiles, EachKindOfBadFilePlaysTheDefaultSound) {
       {"cut short.wav", [](const QString& p) { Write(p, Mono16({1, 2, 3, 4}).chopped(3)); }},
       {"not a wave.wav", [](const QString& p) { Write(p, "ID3\x03 no wave"); }},
       {"empty.wav", [](const QString& p) { Write(p, {}); }},
+      // A wave, then zeros: sparse, so it costs no disk.
+      {"larger than any sound.wav",
+       [](const QString& p) {
+         Write(p, Mono16({1, 2, 3, 4}));
+         ASSERT_TRUE(QFile::resize(p, platform::qt::kLargestWave + 1));
+       }},
       {"unreadable.wav",
        [](const QString& p) {
          Write(p, Mono16({1, 2}));
@@ -319,6 +335,9 @@ TEST(SoundFiles, AFileChangedBetweenTwoCallsPlaysAsItIsNow) {
          ASSERT_TRUE(f.setFileTime(was.addSecs(5), QFileDevice::FileModificationTime));
        },
        {41, 42, 43, 44}},
+      {"padded to the largest wave read", true,
+       [](const QString& p) { ASSERT_TRUE(QFile::resize(p, platform::qt::kLargestWave)); },
+       {11, 12, 13, 14}},
       {"removed", true, [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, {}},
       {"spoilt", true, [](const QString& p) { Write(p, "RIFF...."); }, {}},
       {"put in place", false, [](const QString& p) { Write(p, Mono16({51, 52, 53, 54})); },

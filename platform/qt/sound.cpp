@@ -9,12 +9,12 @@
 #include <QObject>
 #include <QtGlobal>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/qt/resources.h"
+#include "platform/qt/wave.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
@@ -40,8 +40,6 @@ constexpr std::chrono::microseconds kOutputBuffer{160'000};
 constexpr std::chrono::microseconds kSilenceBeforeIdle{500'000};
 // A stopped output is reopened at most this often, unless the devices changed.
 constexpr std::chrono::seconds kRetry{1};
-// No sound of a game lasts longer.
-constexpr std::chrono::seconds kLongestSound{600};
 
 QAudioFormat Stereo16(int rate) {
   QAudioFormat f;
@@ -51,115 +49,7 @@ QAudioFormat Stereo16(int rate) {
   return f;
 }
 
-// ---- wave files --------------------------------------------------------------
-
-std::uint32_t Le32(const unsigned char* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-bool Tag(const unsigned char* p, const char (&tag)[5]) { return std::memcmp(p, tag, 4) == 0; }
-
-struct Wave {
-  int channels = 0;
-  std::uint32_t rate = 0;
-  int bytesPerSample = 0;
-  const unsigned char* data = nullptr;
-  qint64 frames = 0;
-};
-
-// The format chunk: integer PCM, directly or inside WAVE_FORMAT_EXTENSIBLE.
-bool ReadFormat(const unsigned char* fmt, std::uint32_t size, Wave& wave) {
-  if (size < 16) return false;
-  const std::uint16_t tag = Le16(fmt);
-  const std::uint16_t bits = Le16(fmt + 14);
-  bool pcm = tag == 1;
-  if (tag == 0xFFFE) pcm = size >= 40 && Le16(fmt + 24) == 1;  // sub-format GUID starts 01 00
-  wave.channels = Le16(fmt + 2);
-  wave.rate = Le32(fmt + 4);
-  wave.bytesPerSample = bits / 8;
-  return pcm && wave.channels >= 1 && wave.rate > 0 &&
-         (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-}
-
-std::optional<Wave> ParseWave(const QByteArray& file) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
-  const qint64 end = file.size();
-  if (end < 12 || !Tag(bytes, "RIFF") || !Tag(bytes + 8, "WAVE")) return std::nullopt;
-  Wave wave;
-  bool format = false;
-  qint64 at = 12;
-  // Real files carry a handful of chunks; a bound keeps a damaged file cheap.
-  for (int chunk = 0; chunk < 64 && at + 8 <= end; ++chunk) {
-    const std::uint32_t size = Le32(bytes + at + 4);
-    const qint64 body = at + 8;
-    if (body + size > end) return std::nullopt;
-    if (Tag(bytes + at, "fmt ")) {
-      if (!ReadFormat(bytes + body, size, wave)) return std::nullopt;
-      format = true;
-    } else if (Tag(bytes + at, "data")) {
-      if (!format) return std::nullopt;
-      wave.data = bytes + body;
-      wave.frames = size / (qint64{wave.channels} * wave.bytesPerSample);
-      if (wave.frames == 0) return std::nullopt;
-      return wave;
-    }
-    // Chunks are padded to an even length.
-    at = body + size + (size & 1);
-  }
-  return std::nullopt;
-}
-
-// One sample as a fraction of full scale; 8-bit samples are unsigned.
-double Sample(const unsigned char* p, int bytes) {
-  switch (bytes) {
-    case 1:
-      return (p[0] - 128) / 128.0;
-    case 2:
-      return static_cast<std::int16_t>(Le16(p)) / 32768.0;
-    case 3: {
-      const std::int32_t v = p[0] | p[1] << 8 | p[2] << 16;
-      return (v < 0x800000 ? v : v - 0x1000000) / 8388608.0;
-    }
-    default:
-      return static_cast<std::int32_t>(Le32(p)) / 2147483648.0;
-  }
-}
-
-std::int16_t ToInt16(double v) {
-  return static_cast<std::int16_t>(std::clamp(std::lround(v * 32768.0), -32768L, 32767L));
-}
-
 }  // namespace
-
-std::optional<QByteArray> DecodeWave(const QByteArray& file, const QAudioFormat& format) {
-  const std::optional<Wave> wave = ParseWave(file);
-  const int channels = format.channelCount();
-  if (!wave || format.sampleFormat() != QAudioFormat::Int16 || channels < 1 ||
-      format.sampleRate() <= 0)
-    return std::nullopt;
-  const auto rate = static_cast<qint64>(format.sampleRate());
-  const qint64 frames = (wave->frames * rate + wave->rate - 1) / wave->rate;
-  // A damaged header (a rate of a few hertz) must not ask for gigabytes.
-  if (frames > rate * kLongestSound.count()) return std::nullopt;
-  const int inFrame = wave->channels * wave->bytesPerSample;
-  QByteArray out(static_cast<qsizetype>(frames * channels * 2), Qt::Uninitialized);
-  auto* to = reinterpret_cast<unsigned char*>(out.data());
-  for (qint64 i = 0; i < frames; ++i) {
-    const unsigned char* from = wave->data + (i * wave->rate / rate) * inFrame;
-    const double left = Sample(from, wave->bytesPerSample);
-    const double right = wave->channels > 1 ? Sample(from + wave->bytesPerSample, wave->bytesPerSample)
-                                            : left;
-    for (int c = 0; c < channels; ++c) {
-      // A mono output hears both sides; channels beyond the front pair stay quiet.
-      const double v = channels == 1 ? (left + right) / 2 : c == 0 ? left : c == 1 ? right : 0.0;
-      const auto s = static_cast<std::uint16_t>(ToInt16(v));
-      *to++ = static_cast<unsigned char>(s & 0xFF);
-      *to++ = static_cast<unsigned char>(s >> 8);
-    }
-  }
-  return out;
-}
 
 // ---- the feed ------------------------------------------------------------------
 
@@ -311,7 +201,8 @@ std::optional<QtSound::Stamp> QtSound::StampOf(const std::string& path) {
 }
 
 // Decoded once per version of the file: a stat tells whether it is still the
-// one decoded.
+// one decoded. A file too large to be a sound is refused from that stat, and
+// the refusal kept like any other, so a held fire key costs a stat a tick.
 std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
   const std::optional<Stamp> stamp = StampOf(path);
   if (!stamp) {
@@ -321,18 +212,30 @@ std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
   Decoded& d = decoded_[path];
   if (d.stamp == *stamp) return d.samples;
   d = Decoded{*stamp, nullptr};
+  if (stamp->size > kLargestWave) return nullptr;
   QFile f(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-  if (!f.open(QIODevice::ReadOnly)) return nullptr;
-  if (std::optional<QByteArray> pcm = DecodeWave(f.readAll(), format_))
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
+  // One byte more than the stat saw, at most one more than the largest: a
+  // file that grew since is still read no further than that.
+  const qint64 most = std::min<qint64>(stamp->size, kLargestWave) + 1;
+  QByteArray bytes(static_cast<qsizetype>(most), Qt::Uninitialized);
+  const qint64 got = f.read(bytes.data(), bytes.size());
+  if (got < 0 || got > kLargestWave) return nullptr;
+  bytes.truncate(static_cast<qsizetype>(got));
+  if (std::optional<QByteArray> pcm = Decode(bytes))
     d.samples = std::make_shared<const QByteArray>(std::move(*pcm));
   return d.samples;
+}
+
+std::optional<QByteArray> QtSound::Decode(const QByteArray& file) const {
+  return DecodeWave(file, format_.sampleRate(), format_.channelCount());
 }
 
 std::shared_ptr<const QByteArray> QtSound::DefaultSamples() {
   if (!default_) {
     QFile f(QString::fromLatin1(kDefaultSound));
     std::optional<QByteArray> pcm;
-    if (f.open(QIODevice::ReadOnly)) pcm = DecodeWave(f.readAll(), format_);
+    if (f.open(QIODevice::ReadOnly)) pcm = Decode(f.readAll());
     // A build without its resource stays silent rather than failing.
     default_ = std::make_shared<const QByteArray>(pcm ? std::move(*pcm) : QByteArray());
   }

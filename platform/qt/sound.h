@@ -21,13 +21,6 @@ class QObject;
 
 namespace platform::qt {
 
-// The samples of a wave file's bytes in `format` (16-bit integer, any rate and
-// channel count), or nothing when the bytes are no integer-PCM wave: a RIFF/WAVE
-// file of 8, 16, 24 or 32-bit integer samples, plain or WAVE_FORMAT_EXTENSIBLE,
-// with at least one whole frame. The rate
-// is converted by taking the nearest earlier sample: enough for a toy game.
-std::optional<QByteArray> DecodeWave(const QByteArray& file, const QAudioFormat& format);
-
 // What the audio output reads, in pull mode: the sound now playing, then
 // silence. After a while of nothing but silence it has no data, so the output
 // goes idle and stops asking; the next sound wakes it.
@@ -91,7 +84,7 @@ class QtSound : public platform::Sound {
     std::uint64_t node = 0;
     bool operator==(const Stamp&) const = default;
   };
-  // Decoded in format_: a new output format empties the cache.
+  // Decoded in format_ (always 16-bit): a new output format empties the cache.
   struct Decoded {
     Stamp stamp;
     std::shared_ptr<const QByteArray> samples;  // null: not a playable wave
@@ -100,6 +93,7 @@ class QtSound : public platform::Sound {
   static std::optional<Stamp> StampOf(const std::string& path);
   std::shared_ptr<const QByteArray> Samples(const std::string& path);
   std::shared_ptr<const QByteArray> DefaultSamples();
+  std::optional<QByteArray> Decode(const QByteArray& file) const;
   void KeepOutput();
   void Queue(void (QtSound::*what)());
   void Tend();
