@@ -35,8 +35,8 @@ class Session {
 
   // The program starts: the intro window opens.
   void Start() { game.Start(); }
-  // Started and past the intro: the start menu is open. Bounded, so that an
-  // intro that never closes fails the test instead of hanging it.
+  // Started and past the intro: the start menu is open. Bounded: an intro
+  // that never closes must not hang the test.
   void ToStartMenu() {
     Start();
     for (int i = 0; i < 1000 && !game.Form2.Exists() && !rt.Ended(); ++i) rt.Tick();
