@@ -260,6 +260,11 @@ TEST(SoundFeed, ANewOutputFormatDecodesEverySoundAgainInIt) {
     ASSERT_TRUE(sound.PlayAsync(wave.toStdString()));
     EXPECT_EQ(Next(sound, size), o.samples);
   }
+  // The decoder writes 16-bit integers: in another format nothing plays.
+  QAudioFormat floats = sound.Format();
+  floats.setSampleFormat(QAudioFormat::Float);
+  sound.UseFormat(floats);
+  EXPECT_FALSE(sound.PlayAsync(wave.toStdString()));
 }
 
 // ---- which file plays -------------------------------------------------------------------

@@ -215,10 +215,9 @@ std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
   if (stamp->size > kLargestWave) return nullptr;
   QFile f(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
   if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
-  // One byte more than the stat saw, at most one more than the largest: a
+  // One byte more than the stat saw, so at most one more than the largest: a
   // file that grew since is still read no further than that.
-  const qint64 most = std::min<qint64>(stamp->size, kLargestWave) + 1;
-  QByteArray bytes(static_cast<qsizetype>(most), Qt::Uninitialized);
+  QByteArray bytes(static_cast<qsizetype>(stamp->size + 1), Qt::Uninitialized);
   const qint64 got = f.read(bytes.data(), bytes.size());
   if (got < 0 || got > kLargestWave) return nullptr;
   bytes.truncate(static_cast<qsizetype>(got));
@@ -228,6 +227,8 @@ std::shared_ptr<const QByteArray> QtSound::Samples(const std::string& path) {
 }
 
 std::optional<QByteArray> QtSound::Decode(const QByteArray& file) const {
+  // The decoder writes 16-bit integers only.
+  if (format_.sampleFormat() != QAudioFormat::Int16) return std::nullopt;
   return DecodeWave(file, format_.sampleRate(), format_.channelCount());
 }
 

@@ -71,8 +71,9 @@ class QtSound : public platform::Sound {
   QAudioFormat Format() const { return format_; }
   // True while an audio output is open and not stopped by a lost device.
   bool OutputOpen() const;
-  // The format the output plays in, as the device it opens asks: every sound
-  // is decoded again in it, and the one playing starts again in it.
+  // The format the output plays in, as the device it opens asks (16-bit
+  // integer; in any other nothing is decoded): every sound is decoded again
+  // in it, and the one playing starts again in it.
   void UseFormat(const QAudioFormat& format);
 
  private:
