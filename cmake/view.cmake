@@ -88,9 +88,12 @@ if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
   # of the test's own where pulseaudio is installed.
   add_executable(sound_tests tests/sound_test.cpp)
   target_link_libraries(sound_tests PRIVATE dk_view GTest::gtest)
-  add_test(NAME sound_tests COMMAND sound_tests)
-  set_tests_properties(sound_tests PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${DK_TEST_ENVIRONMENT}"
-    LABELS view
-    TIMEOUT 240)
+  # One process a test: each server test starts and kills a server of its
+  # own, and Qt's audio keeps what it learnt of a server for the process's
+  # life. They need no display: the sound runs on a core application.
+  set(DK_SOUND_TEST_PROPERTIES LABELS view TIMEOUT 240)
+  if(DK_TEST_ENVIRONMENT)
+    list(APPEND DK_SOUND_TEST_PROPERTIES ENVIRONMENT "${DK_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(sound_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${DK_SOUND_TEST_PROPERTIES})
 endif()

@@ -199,23 +199,39 @@ TEST(SoundFeed, ASecondSoundReplacesTheFirstAtItsStart) {
 }
 
 TEST(SoundFeed, SilenceAfterASoundThenNothingUntilTheNextWakesTheOutput) {
-  SampleFeed feed(4, 8);  // stereo 16-bit frames; idle after two silent frames
-  int wakes = 0;
-  QObject::connect(&feed, &QIODevice::readyRead, [&] { ++wakes; });
+  // Stereo 16-bit frames at 4 Hz: idle after half a second, two silent frames.
+  QAudioFormat format;
+  format.setSampleRate(4);
+  format.setChannelCount(2);
+  format.setSampleFormat(QAudioFormat::Int16);
+  SampleFeed feed(format);
+  int idles = 0;
+  feed.OnIdle([&] { ++idles; });
   const auto sound = std::make_shared<const QByteArray>(QByteArray(12, '\x11'));
 
-  feed.Play(sound);
+  EXPECT_FALSE(feed.Play(sound, format));
   EXPECT_EQ(feed.read(16), QByteArray(12, '\x11') + QByteArray(4, '\0'));
   // Only whole frames: a part frame would swap the channels of what follows.
   EXPECT_EQ(feed.read(7), QByteArray(4, '\0'));
+  EXPECT_EQ(idles, 0);
   EXPECT_EQ(feed.read(16).size(), 0);  // idle: the output stops asking
-  EXPECT_EQ(wakes, 0);
-  feed.Play(sound);
-  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(idles, 1);
+  EXPECT_EQ(feed.read(16).size(), 0);
+  EXPECT_EQ(idles, 1) << "told once that it ran dry";
+  EXPECT_TRUE(feed.Play(sound, format)) << "the next sound must wake the output";
   EXPECT_EQ(feed.read(4), QByteArray(4, '\x11'));
   // While it plays there is nothing to wake.
-  feed.Play(sound);
-  EXPECT_EQ(wakes, 1);
+  EXPECT_FALSE(feed.Play(sound, format));
+
+  // Samples of another format than the output's are never played: they
+  // would be noise at the wrong speed.
+  QAudioFormat mono = format;
+  mono.setChannelCount(1);
+  EXPECT_FALSE(feed.Play(sound, mono));
+  EXPECT_EQ(feed.read(8), QByteArray(8, '\0'));
+  feed.Play(sound, format);
+  feed.SetFormat(mono);
+  EXPECT_EQ(feed.read(4), QByteArray(4, '\0')) << "a new output format drops what plays";
 }
 
 TEST(SoundFeed, ANewOutputFormatDecodesEverySoundAgainInIt) {
@@ -478,78 +494,184 @@ QByteArray OurStream() {
   return {};
 }
 bool ServerPlaysOurStream() { return !OurStream().isEmpty(); }
-// Corked: the server holds the stream still and asks it for nothing.
-bool OurStreamCorked(bool corked) {
-  return OurStream().contains(corked ? "Corked: yes" : "Corked: no");
-}
 
-TEST(SoundDevice, FollowsASoundServerThatStartsLateDiesAndComesBack) {
-  if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
-    GTEST_SKIP() << "pulseaudio is not installed (Debian: pulseaudio); the sound server cases need one";
-  const bool havePactl = !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
-  // Short: a socket's path has room for about a hundred bytes.
-  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dk-pulse-XXXXXX"));
-  ASSERT_TRUE(dir.isValid());
-  const QString wave = dir.filePath(QStringLiteral("fire.wav"));
-  Write(wave, Mono16(std::vector<std::int64_t>(22050, 1000)));
-  SoundServer server(dir.path());
-  // Before the sound's first use, as a desktop session would set it.
-  const Env address("PULSE_SERVER", "unix:" + QFile::encodeName(server.Socket()));
-  const auto playing = [&] { return havePactl ? ServerPlaysOurStream() : true; };
+// A sound and a server of the test's own, the server at PULSE_SERVER before
+// the sound's first use, as a desktop session would set it.
+class Served : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+      GTEST_SKIP() << "pulseaudio is not installed (Debian: pulseaudio); the sound server cases need one";
+    // Short: a socket's path has room for about a hundred bytes.
+    dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/dk-pulse-XXXXXX"));
+    ASSERT_TRUE(dir_->isValid());
+    wave_ = dir_->filePath(QStringLiteral("fire.wav")).toStdString();
+    Write(QString::fromStdString(wave_), Mono16(std::vector<std::int64_t>(22050, 1000)));
+    server_ = std::make_unique<SoundServer>(dir_->path());
+    address_ = std::make_unique<Env>("PULSE_SERVER", "unix:" + QFile::encodeName(server_->Socket()));
+  }
+  void TearDown() override {
+    server_.reset();
+    address_.reset();
+  }
+
+  // Sounds, as a battle plays them, until the server plays our stream.
+  bool Heard(QtSound& sound) {
+    return WaitFor(
+        [&] {
+          EXPECT_TRUE(sound.PlayAsync(wave_));
+          return sound.OutputOpen() && ServerPlaysOurStream();
+        },
+        std::chrono::seconds(20));
+  }
+  // The output closes after half a second of silence: the server plays no
+  // stream of ours while the game is silent.
+  bool Rested(QtSound& sound) {
+    return WaitFor([&] { return !sound.OutputOpen() && !ServerPlaysOurStream(); }, std::chrono::seconds(20));
+  }
+  // Qt 6.4 connects again once, 3 s after it lost the server: a server
+  // slower than that to come back is not heard until the game starts again.
+  void Restart(const QElapsedTimer& lost) {
+    ASSERT_EQ(server_->Start(), "");
+    if (lost.elapsed() > 2500)
+      GTEST_SKIP() << "the server took " << lost.elapsed() << " ms to restart: Qt 6.4 reconnects "
+                   << "only once, 3 s after losing it";
+  }
+  // The game's thread still runs its events: a call queued now runs within
+  // the bound, which a wait for the server (up to a minute) would pass.
+  static bool EventLoopRuns() {
+    bool ran = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+    QElapsedTimer clock;
+    clock.start();
+    while (!ran && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return ran;
+  }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::string wave_;
+  std::unique_ptr<SoundServer> server_;
+  std::unique_ptr<Env> address_;
+};
+
+TEST_F(Served, AServerThatStartsLateIsHeardAndTheOutputRestsBetweenSounds) {
   {
     QtSound sound;
     // The first sound: no server yet.
-    EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
+    EXPECT_TRUE(sound.PlayAsync(wave_));
     QCoreApplication::processEvents();
     EXPECT_FALSE(sound.OutputOpen());
 
-    const std::string failed = server.Start();
-    ASSERT_EQ(failed, "");
-    // The next sound is played there.
-    EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
-    EXPECT_TRUE(WaitFor([&] { return sound.OutputOpen() && playing(); }, std::chrono::seconds(20)))
-        << "the sound did not reach the server started after the first sound";
-
-    if (havePactl) {
-      // Half a second of silence after the sound: the output rests ...
-      EXPECT_TRUE(WaitFor([] { return OurStreamCorked(true); }, std::chrono::seconds(20)))
-          << "the stream did not rest after its sound";
-      // ... and the next sound wakes it, and is read to its end.
-      EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
-      EXPECT_FALSE(sound.Feed().Idle());
-      EXPECT_TRUE(WaitFor([] { return OurStreamCorked(false); }, std::chrono::seconds(20)))
-          << "the stream stayed corked after a sound";
-      EXPECT_TRUE(WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20)))
-          << "the output did not read the sound after its rest";
-    }
-
-    // The server dies in the middle of a battle: sounds go on, unheard.
-    server.Stop(SIGKILL);
-    QElapsedTimer since;
-    since.start();
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
-          return !sound.OutputOpen();
-        },
-        std::chrono::seconds(20)));
-    // Qt 6.4 tries to reconnect once, three seconds after losing the server.
-    ASSERT_EQ(server.Start(), "");
-    if (since.elapsed() > 2000)
-      GTEST_SKIP() << "the server took " << since.elapsed() << " ms to restart: Qt 6.4 reconnects "
-                   << "only once, 3 s after losing it";
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          EXPECT_TRUE(sound.PlayAsync(wave.toStdString()));
-          return sound.OutputOpen() && playing();
-        },
-        std::chrono::seconds(20)))
-        << "the sound did not come back with the server";
+    ASSERT_EQ(server_->Start(), "");
+    EXPECT_TRUE(Heard(sound)) << "the sound did not reach the server started after the first sound";
+    EXPECT_TRUE(Rested(sound)) << "the output did not rest after its sound";
+    // The next sound opens it again, and the output reads it to its end.
+    EXPECT_TRUE(sound.PlayAsync(wave_));
+    EXPECT_FALSE(sound.Feed().Idle());
+    EXPECT_TRUE(WaitFor([] { return ServerPlaysOurStream(); }, std::chrono::seconds(20)))
+        << "a sound after a rest was not played";
+    EXPECT_TRUE(WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20)))
+        << "the output did not read the sound after its rest";
   }
   // No sound outlives its player.
-  if (havePactl) {
-    EXPECT_TRUE(WaitFor([] { return !ServerPlaysOurStream(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(WaitFor([] { return !ServerPlaysOurStream(); }, std::chrono::seconds(20)));
+}
+
+// Killed at any moment of the output's life, the server costs the game
+// nothing but the sound, and the sound comes back with the server. Each
+// moment is followed at once by a sound, which the output's thread takes up
+// after the server is gone.
+TEST_F(Served, AServerKilledAtAnyMomentCostsOnlyTheSoundUntilItIsBack) {
+  ASSERT_EQ(server_->Start(), "");
+  QtSound sound;
+  const struct {
+    const char* moment;
+    std::function<bool()> reach;
+  } moments[] = {
+      {"while a sound plays", [&] { return Heard(sound); }},
+      {"as the output goes to rest",
+       [&] {
+         return Heard(sound) &&
+                WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20));
+       }},
+      {"while the output rests", [&] { return Heard(sound) && Rested(sound); }},
+  };
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.moment);
+    ASSERT_TRUE(m.reach());
+    server_->Stop(SIGKILL);
+    QElapsedTimer lost;
+    lost.start();
+    EXPECT_TRUE(sound.PlayAsync(wave_));
+    EXPECT_TRUE(EventLoopRuns());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          EXPECT_TRUE(sound.PlayAsync(wave_));
+          return !sound.OutputOpen();
+        },
+        std::chrono::seconds(20)))
+        << "the output did not close with the server";
+    Restart(lost);
+    if (IsSkipped()) return;
+    EXPECT_TRUE(Heard(sound)) << "the sound did not come back with the server";
   }
+}
+
+TEST_F(Served, AStoppedServerHoldsUpNeitherTheSoundCallNorTheGame) {
+  ASSERT_EQ(server_->Start(), "");
+  QtSound sound;
+  ASSERT_TRUE(Heard(sound));
+  ASSERT_TRUE(Rested(sound));
+  server_->Stop(SIGSTOP);
+  QElapsedTimer call;
+  call.start();
+  EXPECT_TRUE(sound.PlayAsync(wave_));
+  EXPECT_LT(call.elapsed(), 1000) << "the sound call waited for the server";
+  // The output's thread waits for the server, and only it.
+  EXPECT_TRUE(WaitFor([&] { return sound.OutputWaiting(); }, std::chrono::seconds(20)));
+  for (int tick = 0; tick < 16; ++tick) {
+    EXPECT_TRUE(sound.PlayAsync(wave_));
+    ASSERT_TRUE(EventLoopRuns()) << "the game's events waited for the server";
+  }
+  server_->Stop(SIGCONT);
+  EXPECT_TRUE(Heard(sound)) << "the sound did not come with the server";
+}
+
+// Qt 6.4 waits for ever for a stream whose server dies while it opens: the
+// output's thread is lost, and so is the sound until the game starts again.
+// The game goes on, and its end is not held up: the sound lets the thread go
+// and says so, and the program then ends without its exit handlers. In a
+// child process of its own, since that thread stays behind.
+void KilledWhileTheOutputOpens(Served& test) {
+  const auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::_Exit(1);
+  };
+  if (test.server_->Start() != "") fail("no server");
+  auto sound = std::make_unique<QtSound>();
+  if (!test.Heard(*sound) || !test.Rested(*sound)) fail("the output neither played nor rested");
+  test.server_->Stop(SIGSTOP);
+  sound->PlayAsync(test.wave_);
+  if (!WaitFor([&] { return sound->OutputWaiting(); }, std::chrono::seconds(20)))
+    fail("the output did not wait for the stopped server");
+  test.server_->Stop(SIGKILL);
+  for (int tick = 0; tick < 32; ++tick) {
+    if (!sound->PlayAsync(test.wave_)) fail("a sound call failed");
+    if (!Served::EventLoopRuns()) fail("the game's events waited for the dead server");
+  }
+  QElapsedTimer end;
+  end.start();
+  sound.reset();
+  if (end.elapsed() > 2000) fail("the sound's end waited for the output's thread");
+  if (!QtSound::LeftAThreadBehind()) fail("the sound did not say it left its thread behind");
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+TEST_F(Served, AServerKilledWhileTheOutputOpensLosesTheSoundButNotTheGame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(KilledWhileTheOutputOpens(*this), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -70,11 +70,18 @@ Application::Application(int argc, char** argv, const AppInfo& info)
 }
 
 // The windows go before the run time they show, the run time before the
-// sound it plays on, the sound's effects before the application.
+// sound it plays on, the sound's output before the application.
 Application::~Application() {
   view_.reset();
   runtime_.reset();
   sound_.reset();
+  // A sound server that does not answer holds the sound's thread inside Qt's
+  // audio, whose teardown at exit would wait for it: the program ends now,
+  // as its last window closed. It has nothing to save.
+  if (QtSound::LeftAThreadBehind()) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode_);
+  }
   app_.reset();
 }
 
@@ -83,7 +90,8 @@ int Application::Run() {
   view_->Sync();
   if (runtime_->Ended()) return 0;
   view_->StartClock();
-  return QApplication::exec();
+  exitCode_ = QApplication::exec();
+  return exitCode_;
 }
 
 }  // namespace platform::qt

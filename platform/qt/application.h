@@ -48,6 +48,7 @@ class Application {
   std::unique_ptr<QtSound> sound_;
   std::unique_ptr<platform::Runtime> runtime_;
   std::unique_ptr<View> view_;
+  int exitCode_ = 0;
 };
 
 }  // namespace platform::qt

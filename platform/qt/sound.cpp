@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QDeadlineTimer>
 #include <QObject>
+#include <QThread>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdlib>
@@ -35,9 +37,6 @@ using Clock = std::chrono::steady_clock;
 // server twice what 160 ms cost. Qt 6.4 writes whole 20 ms periods, and with
 // less than three of them the stream can stall before it starts.
 constexpr std::chrono::microseconds kOutputBuffer{160'000};
-// Silence after a sound before the output goes idle: long enough that even a
-// very short sound is pushed through the output's buffer.
-constexpr std::chrono::microseconds kSilenceBeforeIdle{500'000};
 // A stopped output is reopened at most this often, unless the devices changed.
 constexpr std::chrono::seconds kRetry{1};
 
@@ -53,38 +52,70 @@ QAudioFormat Stereo16(int rate) {
 
 // ---- the feed ------------------------------------------------------------------
 
-SampleFeed::SampleFeed(int bytesPerFrame, qint64 silenceBeforeIdle)
-    : bytesPerFrame_(bytesPerFrame), silenceBeforeIdle_(silenceBeforeIdle) {
+namespace {
+
+// Silence after a sound before the output goes idle: long enough that even a
+// very short sound is pushed through the output's buffer.
+constexpr std::chrono::microseconds kSilenceBeforeIdle{500'000};
+
+}  // namespace
+
+SampleFeed::SampleFeed(const QAudioFormat& format) : format_(format) {
   open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-void SampleFeed::SetShape(int bytesPerFrame, qint64 silenceBeforeIdle) {
-  bytesPerFrame_ = bytesPerFrame;
-  silenceBeforeIdle_ = silenceBeforeIdle;
-}
-
-void SampleFeed::Play(std::shared_ptr<const QByteArray> samples) {
-  samples_ = std::move(samples);
+bool SampleFeed::Play(std::shared_ptr<const QByteArray> samples, const QAudioFormat& format) {
+  std::lock_guard lock(mutex_);
+  samples_ = format == format_ ? std::move(samples) : nullptr;
   position_ = 0;
   silence_ = 0;
-  // An idle output asks again when told there is data.
-  if (std::exchange(idle_, false)) emit readyRead();
+  return std::exchange(idle_, false);
+}
+
+void SampleFeed::SetFormat(const QAudioFormat& format) {
+  std::lock_guard lock(mutex_);
+  if (format == format_) return;
+  format_ = format;
+  samples_.reset();
+}
+
+QAudioFormat SampleFeed::Format() const {
+  std::lock_guard lock(mutex_);
+  return format_;
+}
+
+void SampleFeed::OnIdle(std::function<void()> idle) {
+  std::lock_guard lock(mutex_);
+  onIdle_ = std::move(idle);
+}
+
+bool SampleFeed::Idle() const {
+  std::lock_guard lock(mutex_);
+  return idle_;
 }
 
 qint64 SampleFeed::readData(char* data, qint64 maxSize) {
-  // Whole frames only: a part frame would shift the channels of the next read.
-  const qint64 want = maxSize - maxSize % bytesPerFrame_;
-  const qint64 left = samples_ ? samples_->size() - position_ : 0;
-  const qint64 sound = std::min(want, left);
-  if (sound == 0 && silence_ >= silenceBeforeIdle_) {
-    if (!std::exchange(idle_, true) && onIdle_) onIdle_();
-    return 0;
+  std::function<void()> tell;
+  qint64 given = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const qint64 frame = std::max(format_.bytesPerFrame(), 1);
+    // Whole frames only: a part frame would shift the channels of the next read.
+    const qint64 want = maxSize - maxSize % frame;
+    const qint64 left = samples_ ? samples_->size() - position_ : 0;
+    const qint64 sound = std::min(want, left);
+    if (sound == 0 && silence_ >= format_.bytesForDuration(kSilenceBeforeIdle.count())) {
+      if (!std::exchange(idle_, true)) tell = onIdle_;
+    } else {
+      if (sound > 0) std::memcpy(data, samples_->constData() + position_, static_cast<size_t>(sound));
+      std::memset(data + sound, 0, static_cast<size_t>(want - sound));
+      position_ += sound;
+      silence_ += want - sound;
+      given = want;
+    }
   }
-  if (sound > 0) std::memcpy(data, samples_->constData() + position_, static_cast<size_t>(sound));
-  std::memset(data + sound, 0, static_cast<size_t>(want - sound));
-  position_ += sound;
-  silence_ += want - sound;
-  return want;
+  if (tell) tell();
+  return given;
 }
 
 qint64 SampleFeed::writeData(const char*, qint64) { return -1; }
@@ -155,35 +186,259 @@ void SaySilent() {
 
 }  // namespace
 
+// ---- the output's thread -----------------------------------------------------------
+
+namespace {
+
+// How long a sound being destroyed waits for its output's thread: closing an
+// output asks the sound server nothing, so a thread still busy after this is
+// waiting for a server that does not answer.
+constexpr std::chrono::milliseconds kLetGo{300};
+
+std::atomic<bool> g_leftBehind{false};
+
+// Marks a call that waits for the sound server.
+class WaitingFor {
+ public:
+  explicit WaitingFor(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+  ~WaitingFor() { flag_ = false; }
+  WaitingFor(const WaitingFor&) = delete;
+  WaitingFor& operator=(const WaitingFor&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
+}  // namespace
+
+// How the output's thread reaches the sound that started it, for as long as
+// that sound lives.
+struct SoundMailbox {
+  std::mutex mutex;
+  QObject* context = nullptr;  // the sound's, on the game's thread
+  QtSound* sound = nullptr;
+
+  void NewFormat(const QAudioFormat& format) {
+    std::lock_guard lock(mutex);
+    if (!context) return;
+    QtSound* s = sound;
+    QMetaObject::invokeMethod(context, [s, format] { s->UseFormat(format); }, Qt::QueuedConnection);
+  }
+};
+
+// Everything of Qt's audio that waits for the sound server: the devices, and
+// the output's opening. The stream is never corked: Qt 6.4 waits for the
+// server to answer a cork, and aborts the process when the stream failed in
+// the meantime. An output that rests is stopped instead (that asks the server
+// nothing), and the next sound starts it again.
+class AudioOutput : public QObject {
+ public:
+  AudioOutput(std::shared_ptr<SampleFeed> feed, std::shared_ptr<SoundMailbox> mailbox)
+      : feed_(std::move(feed)), mailbox_(std::move(mailbox)) {
+    feed_->OnIdle([this] { QMetaObject::invokeMethod(this, [this] { Rest(); }, Qt::QueuedConnection); });
+  }
+
+  // Read from the game's thread. Steady: the next sound needs nothing of
+  // this thread, the output being open on the device it was opened for.
+  bool Open() const { return open_; }
+  bool Steady() const { return steady_; }
+  bool Waiting() const { return waiting_; }
+
+  // From the game's thread: Tend() runs once, however often it is asked
+  // before it runs, so a thread that waits does not pile up work.
+  void Wake() {
+    if (!pending_.exchange(true)) QMetaObject::invokeMethod(this, [this] { Tend(); }, Qt::QueuedConnection);
+  }
+
+  // On its own thread, as the sound goes: nothing plays on.
+  void Close() {
+    closing_ = true;
+    feed_->OnIdle({});
+    CloseSink();
+    devices_.reset();
+  }
+
+ private:
+  void Tend() {
+    pending_ = false;
+    if (closing_) return;
+    // Qt 6.4 runs pending events while it destroys a sink: come back after.
+    if (inside_) return Wake();
+    inside_ = true;
+    TendOutput();
+    inside_ = false;
+    Publish();
+  }
+
+  void TendOutput() {
+    if (!asked_) {
+      if (FindServer() == Server::Absent) {
+        SaySilent();
+        return;
+      }
+      asked_ = true;
+      WaitingFor waiting(waiting_);
+      devices_ = std::make_unique<QMediaDevices>();
+      QObject::connect(devices_.get(), &QMediaDevices::audioOutputsChanged, this, [this] {
+        devicesChanged_ = true;
+        Publish();
+      });
+    }
+    const bool changed = std::exchange(devicesChanged_, false);
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (sink_ && (!changed || device.id() == deviceId_)) {
+      if (sink_->state() != QAudio::StoppedState) {
+        // An idle output stopped asking when the feed ran dry.
+        if (!feed_->Idle()) emit feed_->readyRead();
+        return;
+      }
+      if (std::exchange(rested_, false)) {
+        // A server gone while the output rested takes no new stream, and
+        // one that dies while a stream opens leaves Qt waiting for ever.
+        if (FindServer() == Server::Absent) {
+          rested_ = true;
+          return;
+        }
+        Begin();
+        return;
+      }
+    }
+    if (!changed && Clock::now() < nextAttempt_) return;
+    nextAttempt_ = Clock::now() + kRetry;
+    CloseSink();
+    // Qt has said why, if it knows; a null device is asked again at the retry.
+    if (device.isNull()) return;
+    int rate = device.preferredFormat().sampleRate();
+    if (rate < 8000 || rate > 192000) rate = 44100;
+    QAudioFormat format = Stereo16(rate);
+    if (!device.isFormatSupported(format)) {
+      format = device.preferredFormat();
+      format.setSampleFormat(QAudioFormat::Int16);
+      if (!device.isFormatSupported(format)) return;
+    }
+    // What the feed holds in another format plays as silence until the
+    // game's thread has decoded it again.
+    feed_->SetFormat(format);
+    mailbox_->NewFormat(format);
+    sink_ = std::make_unique<QAudioSink>(device, format);
+    sink_->setBufferSize(format.bytesForDuration(kOutputBuffer.count()));
+    QObject::connect(sink_.get(), &QAudioSink::stateChanged, this, [this] { Publish(); });
+    deviceId_ = device.id();
+    Begin();
+  }
+
+  // Opening waits for the server until the stream is ready.
+  void Begin() {
+    WaitingFor waiting(waiting_);
+    sink_->start(feed_.get());
+  }
+
+  // Nothing to play for a while: the server, and the sound card behind it,
+  // rest until the next sound.
+  void Rest() {
+    if (inside_ || closing_ || !sink_ || !feed_->Idle() || sink_->state() != QAudio::IdleState) return;
+    rested_ = true;
+    sink_->stop();
+    Publish();
+  }
+
+  void CloseSink() {
+    rested_ = false;
+    if (!sink_) return;
+    sink_->stop();
+    // Qt 6.4 runs pending events while it destroys a sink; by then sink_ is null.
+    sink_.reset();
+    deviceId_.clear();
+  }
+
+  void Publish() {
+    open_ = sink_ && sink_->state() != QAudio::StoppedState;
+    steady_ = open_ && !devicesChanged_;
+  }
+
+  std::shared_ptr<SampleFeed> feed_;
+  std::shared_ptr<SoundMailbox> mailbox_;
+  std::unique_ptr<QMediaDevices> devices_;
+  std::unique_ptr<QAudioSink> sink_;
+  QByteArray deviceId_;
+  bool asked_ = false;  // Qt's audio has been asked for a device
+  bool devicesChanged_ = false;
+  bool rested_ = false;  // stopped by Rest(), not by a lost server
+  bool closing_ = false;
+  bool inside_ = false;
+  Clock::time_point nextAttempt_{};
+  std::atomic<bool> pending_{false};
+  std::atomic<bool> open_{false};
+  std::atomic<bool> steady_{false};
+  std::atomic<bool> waiting_{false};
+};
+
 // ---- the sound -------------------------------------------------------------------
 
 QtSound::QtSound(Output output)
     : output_(QCoreApplication::instance() ? output : Output::NoOutput),
       format_(Stereo16(44100)),
-      feed_(format_.bytesPerFrame(), format_.bytesForDuration(kSilenceBeforeIdle.count())),
+      feed_(std::make_shared<SampleFeed>(format_)),
+      mailbox_(std::make_shared<SoundMailbox>()),
       context_(std::make_unique<QObject>()) {
   UseResources();
-  feed_.OnIdle([this] { Queue(&QtSound::Rest); });
+  mailbox_->context = context_.get();
+  mailbox_->sound = this;
 }
 
-// Nothing outlives the sound: queued calls go first, then the output stops
-// before the samples it reads.
+// The output's thread closes the output and ends, or is left behind if it
+// waits for a sound server: the game never waits for one.
 QtSound::~QtSound() {
+  {
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->context = nullptr;
+  }
   context_.reset();
-  CloseSink();
-  devices_.reset();
+  if (!thread_) return;
+  AudioOutput* audio = audio_;
+  QMetaObject::invokeMethod(
+      audio,
+      [audio] {
+        audio->Close();
+        audio->deleteLater();
+        QThread::currentThread()->quit();
+      },
+      Qt::QueuedConnection);
+  if (thread_->wait(QDeadlineTimer(kLetGo.count()))) {
+    delete thread_;
+    return;
+  }
+  // It keeps the feed and the mailbox it shares, and finishes if it ever can.
+  g_leftBehind = true;
 }
 
-bool QtSound::OutputOpen() const { return sink_ && sink_->state() != QAudio::StoppedState; }
+bool QtSound::LeftAThreadBehind() { return g_leftBehind; }
+
+bool QtSound::OutputOpen() const { return audio_ && audio_->Open(); }
+
+bool QtSound::OutputWaiting() const { return audio_ && audio_->Waiting(); }
 
 bool QtSound::PlayAsync(const std::string& path) {
   std::shared_ptr<const QByteArray> samples = Samples(path);
   const bool own = samples != nullptr;
   if (!own) samples = DefaultSamples();
   playing_ = path;
-  feed_.Play(std::move(samples));
-  KeepOutput();
+  const bool woke = feed_->Play(std::move(samples), format_);
+  // Costs next to nothing while the output plays, and when there is no
+  // device at all.
+  if (output_ == Output::Device && (woke || !audio_ || !audio_->Steady())) Wake();
   return own;
+}
+
+void QtSound::Wake() {
+  if (!thread_) {
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("sound"));
+    audio_ = new AudioOutput(feed_, mailbox_);
+    audio_->moveToThread(thread_);
+    thread_->start();
+  }
+  audio_->Wake();
 }
 
 std::optional<QtSound::Stamp> QtSound::StampOf(const std::string& path) {
@@ -245,88 +500,15 @@ std::shared_ptr<const QByteArray> QtSound::DefaultSamples() {
 
 // The output's format decides the samples: what is playing starts again in it.
 void QtSound::UseFormat(const QAudioFormat& format) {
+  if (output_ == Output::NoOutput) feed_->SetFormat(format);
   if (format == format_) return;
   format_ = format;
   decoded_.clear();
   default_.reset();
-  feed_.SetShape(format_.bytesPerFrame(), format_.bytesForDuration(kSilenceBeforeIdle.count()));
   if (playing_.empty()) return;
   std::shared_ptr<const QByteArray> samples = Samples(playing_);
-  feed_.Play(samples ? std::move(samples) : DefaultSamples());
-}
-
-// Called at each sound, so it must cost next to nothing when the output is
-// open, and when there is no device at all.
-void QtSound::KeepOutput() {
-  if (output_ == Output::NoOutput || tendQueued_) return;
-  if (sink_ && sink_->state() == QAudio::SuspendedState) {
-    Queue(&QtSound::Tend);
-    return;
-  }
-  if (OutputOpen() && !devicesChanged_) return;
-  if (!asked_) {
-    if (FindServer() == Server::Absent) {
-      SaySilent();
-      return;
-    }
-  } else if (!devicesChanged_ && Clock::now() < nextAttempt_) {
-    return;
-  }
-  Queue(&QtSound::Tend);
-}
-
-// Opening, resuming and suspending wait for the sound server: they run from
-// the event loop, not inside the game's handler or the output's read.
-void QtSound::Queue(void (QtSound::*what)()) {
-  if (what == &QtSound::Tend) {
-    if (std::exchange(tendQueued_, true)) return;
-  }
-  QMetaObject::invokeMethod(context_.get(), [this, what] { (this->*what)(); }, Qt::QueuedConnection);
-}
-
-void QtSound::Tend() {
-  tendQueued_ = false;
-  if (sink_ && sink_->state() == QAudio::SuspendedState) sink_->resume();
-  if (!std::exchange(asked_, true)) {
-    devices_ = std::make_unique<QMediaDevices>();
-    // May come from Qt's PulseAudio thread: the context queues it to ours.
-    QObject::connect(devices_.get(), &QMediaDevices::audioOutputsChanged, context_.get(),
-                     [this] { devicesChanged_ = true; });
-  }
-  const bool changed = std::exchange(devicesChanged_, false);
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (OutputOpen() && (!changed || device.id() == deviceId_)) return;
-  nextAttempt_ = Clock::now() + kRetry;
-  CloseSink();
-  // Qt has said why, if it knows; a null device is asked again at the retry.
-  if (device.isNull()) return;
-  int rate = device.preferredFormat().sampleRate();
-  if (rate < 8000 || rate > 192000) rate = 44100;
-  QAudioFormat format = Stereo16(rate);
-  if (!device.isFormatSupported(format)) {
-    format = device.preferredFormat();
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) return;
-  }
-  UseFormat(format);
-  sink_ = std::make_unique<QAudioSink>(device, format);
-  sink_->setBufferSize(format.bytesForDuration(kOutputBuffer.count()));
-  deviceId_ = device.id();
-  sink_->start(&feed_);
-}
-
-// Nothing to play for a while: a suspended stream lets the sound server, and
-// the sound card behind it, rest until the next sound.
-void QtSound::Rest() {
-  if (sink_ && feed_.Idle() && sink_->state() == QAudio::IdleState) sink_->suspend();
-}
-
-void QtSound::CloseSink() {
-  if (!sink_) return;
-  sink_->stop();
-  // Qt 6.4 runs pending events while it destroys a sink; by then sink_ is null.
-  sink_.reset();
-  deviceId_.clear();
+  const bool woke = feed_->Play(samples ? std::move(samples) : DefaultSamples(), format_);
+  if (woke && output_ == Output::Device) Wake();
 }
 
 }  // namespace platform::qt

@@ -1,39 +1,46 @@
-// The sound call on Qt Multimedia: one audio output for the program's life,
-// fed from the samples of the sound now playing.
+// The sound call on Qt Multimedia. The game's thread decodes and hands the
+// samples over; the audio output, and everything of Qt's audio that waits for
+// the sound server, lives on a thread of its own.
 #pragma once
 
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QIODevice>
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "platform/sound.h"
 
-class QAudioSink;
-class QMediaDevices;
 class QObject;
+class QThread;
 
 namespace platform::qt {
 
 // What the audio output reads, in pull mode: the sound now playing, then
 // silence. After a while of nothing but silence it has no data, so the output
-// goes idle and stops asking; the next sound wakes it.
+// goes idle and stops asking. Written by the game's thread, read by the
+// output's.
 class SampleFeed : public QIODevice {
  public:
-  SampleFeed(int bytesPerFrame, qint64 silenceBeforeIdle);
+  explicit SampleFeed(const QAudioFormat& format);
 
-  // Replaces whatever plays by these samples, from their first byte.
-  void Play(std::shared_ptr<const QByteArray> samples);
-  void SetShape(int bytesPerFrame, qint64 silenceBeforeIdle);
+  // Replaces whatever plays by these samples, decoded in `format`, from their
+  // first byte. Samples of another format than the output's play as silence:
+  // the game decodes them again when it hears of the new format. True when
+  // the feed had gone idle, so that the output must be told there is data.
+  bool Play(std::shared_ptr<const QByteArray> samples, const QAudioFormat& format);
+  // The format the output plays in; what plays in another is dropped.
+  void SetFormat(const QAudioFormat& format);
+  QAudioFormat Format() const;
   // Called when it runs out of data, from inside the output's read.
-  void OnIdle(std::function<void()> idle) { onIdle_ = std::move(idle); }
-  bool Idle() const { return idle_; }
+  void OnIdle(std::function<void()> idle);
+  bool Idle() const;
 
   bool isSequential() const override { return true; }
 
@@ -42,14 +49,17 @@ class SampleFeed : public QIODevice {
   qint64 writeData(const char* data, qint64 maxSize) override;
 
  private:
+  mutable std::mutex mutex_;
+  QAudioFormat format_;
   std::shared_ptr<const QByteArray> samples_;
   qint64 position_ = 0;
   qint64 silence_ = 0;  // bytes of silence handed out since the sound ended
-  int bytesPerFrame_;
-  qint64 silenceBeforeIdle_;
   bool idle_ = false;
   std::function<void()> onIdle_;
 };
+
+class AudioOutput;
+struct SoundMailbox;
 
 class QtSound : public platform::Sound {
  public:
@@ -60,6 +70,9 @@ class QtSound : public platform::Sound {
   enum class Output { Device, NoOutput };
 
   explicit QtSound(Output output = Output::Device);
+  // Lets the output's thread go. If it does not end at once (it waits for a
+  // sound server that does not answer) it is left behind, never waited for:
+  // see LeftAThreadBehind().
   ~QtSound() override;
   QtSound(const QtSound&) = delete;
   QtSound& operator=(const QtSound&) = delete;
@@ -67,14 +80,23 @@ class QtSound : public platform::Sound {
   bool PlayAsync(const std::string& path) override;
 
   // What the output reads, and in which format.
-  SampleFeed& Feed() { return feed_; }
+  SampleFeed& Feed() { return *feed_; }
   QAudioFormat Format() const { return format_; }
-  // True while an audio output is open and not stopped by a lost device.
+  // True while an audio output is open; it closes while the game is silent.
   bool OutputOpen() const;
+  // True while the output's thread is inside a call that waits for the sound
+  // server (connecting, opening the stream); for tests that stop the server.
+  bool OutputWaiting() const;
   // The format the output plays in, as the device it opens asks (16-bit
   // integer; in any other nothing is decoded): every sound is decoded again
-  // in it, and the one playing starts again in it.
+  // in it, and the one playing starts again in it. The output's thread tells
+  // it; without an output the caller does.
   void UseFormat(const QAudioFormat& format);
+
+  // A sound was destroyed while its output's thread was stuck waiting for a
+  // sound server. Qt's audio keeps process-wide state that the stuck thread
+  // still uses, so the program must end without running its exit handlers.
+  static bool LeftAThreadBehind();
 
  private:
   // Enough of a stat to see that a file was put in place, replaced or removed.
@@ -95,11 +117,7 @@ class QtSound : public platform::Sound {
   std::shared_ptr<const QByteArray> Samples(const std::string& path);
   std::shared_ptr<const QByteArray> DefaultSamples();
   std::optional<QByteArray> Decode(const QByteArray& file) const;
-  void KeepOutput();
-  void Queue(void (QtSound::*what)());
-  void Tend();
-  void Rest();
-  void CloseSink();
+  void Wake();
 
   Output output_;
   QAudioFormat format_;
@@ -107,17 +125,14 @@ class QtSound : public platform::Sound {
   std::shared_ptr<const QByteArray> default_;
   std::string playing_;  // the file whose samples the feed holds
 
-  SampleFeed feed_;
-  std::unique_ptr<QMediaDevices> devices_;
-  std::unique_ptr<QAudioSink> sink_;
-  QByteArray deviceId_;
-  bool asked_ = false;          // Qt's audio has been asked for a device
-  bool tendQueued_ = false;
-  bool devicesChanged_ = false;
-  std::chrono::steady_clock::time_point nextAttempt_{};
-  // Receives queued calls and device signals; goes first, so none of them
-  // reaches a sound being destroyed.
+  // Shared with the output's thread, which may outlive this sound.
+  std::shared_ptr<SampleFeed> feed_;
+  std::shared_ptr<SoundMailbox> mailbox_;
+  // Receives what the output's thread tells this one; goes first, so no
+  // message reaches a sound being destroyed.
   std::unique_ptr<QObject> context_;
+  QThread* thread_ = nullptr;     // started at the first sound
+  AudioOutput* audio_ = nullptr;  // lives on thread_
 };
 
 }  // namespace platform::qt
