@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,12 +20,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -439,6 +445,9 @@ bool Listening(const QString& socket) {
   return ok;
 }
 
+// The server that a test runs, if any.
+std::atomic<pid_t> g_server{0};
+
 // A PulseAudio server with a null sink, run as the test's child so that it is
 // stopped by its process id whatever happens.
 class SoundServer {
@@ -464,6 +473,7 @@ class SoundServer {
                      QStringLiteral("--load=module-null-sink sink_name=null"),
                      QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + Socket()});
     if (!process_->waitForStarted(10000)) return "pulseaudio did not start";
+    g_server = static_cast<pid_t>(process_->processId());
     const bool up = WaitFor(
         [&] { return Listening(Socket()) || process_->state() == QProcess::NotRunning; },
         std::chrono::seconds(20));
@@ -474,8 +484,15 @@ class SoundServer {
   }
   void Stop(int signal) {
     if (!process_ || process_->state() == QProcess::NotRunning) return;
-    ::kill(static_cast<pid_t>(process_->processId()), signal);
+    // A stopped server would not act on a SIGTERM; SIGKILL acts on any.
+    if (signal != SIGKILL) Signal(SIGCONT);
+    Signal(signal);
     process_->waitForFinished(10000);
+  }
+  // SIGSTOP and SIGCONT: the server hangs, or goes on.
+  void Signal(int signal) {
+    if (process_ && process_->state() != QProcess::NotRunning)
+      ::kill(static_cast<pid_t>(process_->processId()), signal);
   }
 
  private:
@@ -494,6 +511,38 @@ QByteArray OurStream() {
   return {};
 }
 bool ServerPlaysOurStream() { return !OurStream().isEmpty(); }
+
+// Ends the test process when the game's thread has not come back in time:
+// a thread that waits for the sound server cannot say that it does.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : what_(what), thread_([this] {
+          std::unique_lock lock(mutex_);
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
+            std::fprintf(stderr, "FAIL: %s (10 s)\n", what_);
+            if (g_server > 0) ::kill(g_server, SIGKILL);  // no server outlives its test
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  const char* what_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // A sound and a server of the test's own, the server at PULSE_SERVER before
 // the sound's first use, as a desktop session would set it.
@@ -541,6 +590,7 @@ class Served : public ::testing::Test {
   // The game's thread still runs its events: a call queued now runs within
   // the bound, which a wait for the server (up to a minute) would pass.
   static bool EventLoopRuns() {
+    const Watchdog dog("the game's events waited for the sound server");
     bool ran = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
     QElapsedTimer clock;
@@ -578,10 +628,41 @@ TEST_F(Served, AServerThatStartsLateIsHeardAndTheOutputRestsBetweenSounds) {
   EXPECT_TRUE(WaitFor([] { return !ServerPlaysOurStream(); }, std::chrono::seconds(20)));
 }
 
+// Holds the output's thread up from its construction to its destruction:
+// what is queued to it meanwhile runs afterwards, in the order queued.
+class Hold {
+ public:
+  explicit Hold(QThread* thread) : held_(std::make_shared<Gates>()) {
+    QAbstractEventDispatcher* loop = thread ? QAbstractEventDispatcher::instance(thread) : nullptr;
+    if (!loop) return;
+    QMetaObject::invokeMethod(
+        loop,
+        [gates = held_] {
+          gates->held.release();
+          gates->go.acquire();
+        },
+        Qt::QueuedConnection);
+    ok_ = held_->held.try_acquire_for(std::chrono::seconds(20));
+  }
+  ~Hold() { held_->go.release(); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+  bool Holding() const { return ok_; }
+
+ private:
+  struct Gates {
+    std::binary_semaphore held{0};
+    std::binary_semaphore go{0};
+  };
+  std::shared_ptr<Gates> held_;
+  bool ok_ = false;
+};
+
 // Killed at any moment of the output's life, the server costs the game
-// nothing but the sound, and the sound comes back with the server. Each
-// moment is followed at once by a sound, which the output's thread takes up
-// after the server is gone.
+// nothing but the sound, and the sound comes back with the server. At each
+// moment a sound is queued to the output's thread, and the server dies
+// before that thread takes it up, so that it meets a stream whose server is
+// gone before Qt has heard of it.
 TEST_F(Served, AServerKilledAtAnyMomentCostsOnlyTheSoundUntilItIsBack) {
   ASSERT_EQ(server_->Start(), "");
   QtSound sound;
@@ -590,20 +671,23 @@ TEST_F(Served, AServerKilledAtAnyMomentCostsOnlyTheSoundUntilItIsBack) {
     std::function<bool()> reach;
   } moments[] = {
       {"while a sound plays", [&] { return Heard(sound); }},
+      // The output may have rested already when the test sees the feed run
+      // dry; the next moment is that one for certain.
       {"as the output goes to rest",
-       [&] {
-         return Heard(sound) &&
-                WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20));
-       }},
+       [&] { return Heard(sound) && WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20)); }},
       {"while the output rests", [&] { return Heard(sound) && Rested(sound); }},
   };
   for (const auto& m : moments) {
     SCOPED_TRACE(m.moment);
     ASSERT_TRUE(m.reach());
-    server_->Stop(SIGKILL);
     QElapsedTimer lost;
-    lost.start();
-    EXPECT_TRUE(sound.PlayAsync(wave_));
+    {
+      Hold hold(sound.OutputThread());
+      ASSERT_TRUE(hold.Holding());
+      EXPECT_TRUE(sound.PlayAsync(wave_));
+      server_->Stop(SIGKILL);
+      lost.start();
+    }
     EXPECT_TRUE(EventLoopRuns());
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -623,18 +707,21 @@ TEST_F(Served, AStoppedServerHoldsUpNeitherTheSoundCallNorTheGame) {
   QtSound sound;
   ASSERT_TRUE(Heard(sound));
   ASSERT_TRUE(Rested(sound));
-  server_->Stop(SIGSTOP);
-  QElapsedTimer call;
-  call.start();
-  EXPECT_TRUE(sound.PlayAsync(wave_));
-  EXPECT_LT(call.elapsed(), 1000) << "the sound call waited for the server";
-  // The output's thread waits for the server, and only it.
-  EXPECT_TRUE(WaitFor([&] { return sound.OutputWaiting(); }, std::chrono::seconds(20)));
-  for (int tick = 0; tick < 16; ++tick) {
+  server_->Signal(SIGSTOP);
+  {
+    const Watchdog dog("the game's thread waited for the stopped server");
+    QElapsedTimer call;
+    call.start();
     EXPECT_TRUE(sound.PlayAsync(wave_));
-    ASSERT_TRUE(EventLoopRuns()) << "the game's events waited for the server";
+    EXPECT_LT(call.elapsed(), 1000) << "the sound call waited for the server";
+    // The output's thread waits for the server, and only it.
+    EXPECT_TRUE(WaitFor([&] { return sound.OutputWaiting(); }, std::chrono::seconds(5)));
+    for (int tick = 0; tick < 16; ++tick) {
+      EXPECT_TRUE(sound.PlayAsync(wave_));
+      ASSERT_TRUE(EventLoopRuns()) << "the game's events waited for the server";
+    }
   }
-  server_->Stop(SIGCONT);
+  server_->Signal(SIGCONT);
   EXPECT_TRUE(Heard(sound)) << "the sound did not come with the server";
 }
 
@@ -651,7 +738,7 @@ void KilledWhileTheOutputOpens(Served& test) {
   if (test.server_->Start() != "") fail("no server");
   auto sound = std::make_unique<QtSound>();
   if (!test.Heard(*sound) || !test.Rested(*sound)) fail("the output neither played nor rested");
-  test.server_->Stop(SIGSTOP);
+  test.server_->Signal(SIGSTOP);
   sound->PlayAsync(test.wave_);
   if (!WaitFor([&] { return sound->OutputWaiting(); }, std::chrono::seconds(20)))
     fail("the output did not wait for the stopped server");

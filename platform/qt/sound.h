@@ -87,6 +87,9 @@ class QtSound : public platform::Sound {
   // True while the output's thread is inside a call that waits for the sound
   // server (connecting, opening the stream); for tests that stop the server.
   bool OutputWaiting() const;
+  // The thread the output lives on, once the first sound started it: a test
+  // holds it up to order what it does against what the server does.
+  QThread* OutputThread() const { return thread_; }
   // The format the output plays in, as the device it opens asks (16-bit
   // integer; in any other nothing is decoded): every sound is decoded again
   // in it, and the one playing starts again in it. The output's thread tells
