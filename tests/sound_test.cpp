@@ -747,10 +747,10 @@ void KilledWhileTheOutputOpens(Served& test) {
     if (!sound->PlayAsync(test.wave_)) fail("a sound call failed");
     if (!Served::EventLoopRuns()) fail("the game's events waited for the dead server");
   }
-  QElapsedTimer end;
-  end.start();
-  sound.reset();
-  if (end.elapsed() > 2000) fail("the sound's end waited for the output's thread");
+  {
+    const Watchdog dog("the sound's end waited for its output's thread");
+    sound.reset();
+  }
   if (!QtSound::LeftAThreadBehind()) fail("the sound did not say it left its thread behind");
   std::fflush(nullptr);
   std::_Exit(0);
