@@ -3,10 +3,10 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
 #include <QtGlobal>
