@@ -31,12 +31,28 @@
 #         stays at the top and fires nothing, and the green shells miss it
 #         (the tanks stand in other columns), so the battle goes on;
 #       - if pulseaudio is installed, with a PulseAudio server of the script's
-#         own on a null sink, "Drevon-Kaltis": 10 s of a battle with no key,
-#         then 10 s of the same battle with Up held (the shells miss: the tanks
-#         are not aligned), each the game's CPU plus the server's.
+#         own on a null sink: the start menu of "Drevon-Kaltis Single" left
+#         alone; "Drevon-Kaltis": a battle with no key, then the same battle
+#         with Up held (the shells miss: the tanks are not aligned); each the
+#         game's CPU plus the server's.
 #     The window titles are checked throughout: a phase that did not measure
 #     what it says is marked.
-#  4. Peak resident memory; the real tick intervals within a battle (tick_bench).
+#  4. With that server: how long after its key a shot is heard. The null
+#     sink's monitor is recorded (parec, into bench/monitor.cpp, which notes
+#     when each read came) while the script presses Up on the battle field of
+#     "Drevon-Kaltis"; for each press, the first sound at the monitor after
+#     it. From just before xdotool runs, so xdotool's own start is in it, as
+#     are the wait for the game's next tick, the game's sound output and the
+#     sound server's buffer; a sound card would add its own latency. Three
+#     kinds of press, each 5 times: the first shot of a program just started
+#     (the output not opened yet); a shot during fire, Up pressed again 0.5 s
+#     after it was held for 1 s (the last shot heard out, the output still
+#     playing); a shot after a rest, 3 s after the last key (the output has
+#     rested). A press with no sound after it, or with sound at the monitor
+#     just before it, is counted apart. Checked first on a pacat stream with
+#     a tone 300 ms and one 850 ms into it. The recording and the presses are
+#     kept beside the log (BUILD/monitor.*).
+#  5. Peak resident memory; the real tick intervals within a battle (tick_bench).
 #
 # Every click and key is logged to BUILD/measure.log with the window it was
 # meant for, the window under the pointer or holding the focus, and the
@@ -46,7 +62,7 @@
 set -euo pipefail
 build=${1:-build-release}
 seconds=${2:-20}
-sound_seconds=10
+sound_seconds=$seconds
 here=$(cd "$(dirname "$0")" && pwd)
 # Built each time (a no-op when up to date), so what is measured is the tree.
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -66,7 +82,7 @@ fi
 unset E2E_WM  # no window manager: windows stay where the clicks expect them
 work=$(mktemp -d)
 : >"$log"
-PROGRAM_PID="" PULSE_PID="" FLOOR_PID=""
+PROGRAM_PID="" PULSE_PID="" FLOOR_PID="" PAREC_PID="" MONITOR_PID=""
 
 now_ns() { date +%s%N; }
 now_ms() { echo $(($(now_ns) / 1000000)); }
@@ -91,8 +107,17 @@ stop_pulse() {
   wait "$PULSE_PID" 2>/dev/null || true
   PULSE_PID=""
 }
+stop_recorder() {
+  [ -n "$PAREC_PID" ] || return 0
+  kill "$PAREC_PID" 2>/dev/null || true
+  wait "$PAREC_PID" 2>/dev/null || true
+  # The pipe closed, the monitor ends by itself.
+  wait "$MONITOR_PID" 2>/dev/null || true
+  PAREC_PID="" MONITOR_PID=""
+}
 cleanup() {
   stop_program
+  stop_recorder
   [ -z "${FLOOR_PID:-}" ] || kill "$FLOOR_PID" 2>/dev/null || true
   [ -z "${FLOOR_PID:-}" ] || wait "$FLOOR_PID" 2>/dev/null || true
   stop_pulse
@@ -446,6 +471,132 @@ silent_fire_row=$FIELD_ROW
 row "battle, Up held (Drevon-Kaltis)" "$FIELD_ROW" "$FIELD_NOTE"
 stop_program
 
+# ---- when a shot is heard ----------------------------------------------------
+
+# The sink's own latency (the frames it rendered ahead of its clock), in us.
+sink_latency() { pactl list sinks | awk '/^[[:space:]]*Latency:/ {print $2; exit}'; }
+# The server's streams now, each "corked" or "playing" ("none": no stream).
+streams() {
+  pactl list sink-inputs | awk '/Corked: yes/ {s = s " corked"} /Corked: no/ {s = s " playing"}
+    END {print (s == "" ? "none" : substr(s, 2))}'
+}
+# $EPOCHREALTIME in ns: the shell reads the clock itself, with no process
+# started in between.
+wall_ns() { local t=$EPOCHREALTIME; echo "${t//[.,]/}000"; }
+# Presses a key on the battle field for a moment; the press, as the wall
+# time just before xdotool's keydown, goes to BUILD/monitor.keys under the label.
+tap() {  # label key seconds
+  local label=$1 key=$2 secs=$3 focused t0 t1 now
+  id=$(window_of "$PROGRAM_PID" "$field")
+  keys=$((keys + 1))
+  if [ -z "$id" ]; then
+    say "UNEXPECTED: no window \"$field\" for the press \"$label\"; shown: $(shown "$PROGRAM_PID")"
+    return 0
+  fi
+  focus "$id"
+  focused=$(xdotool getwindowfocus 2>/dev/null || true)
+  now=$(streams)
+  t0=$(wall_ns)
+  # --delay 0: else xdotool sleeps 12 ms after the key, before it returns.
+  xdotool keydown --delay 0 "$key"
+  t1=$(wall_ns)
+  sleep "$secs"
+  xdotool keyup "$key"
+  echo "$label $t0" >>"$rec.keys"
+  now+=", at the key's release: $(streams)"
+  note="UNEXPECTED: the focus was on $focused"
+  if [ "$focused" = "$id" ]; then keys_met=$((keys_met + 1)); note=ok; fi
+  say "press \"$label\": key $key down at $t0 ns (xdotool took $(((t1 - t0) / 1000)) us), held $secs s, for $id \"$field\" (focus on $focused); server streams before: $now -> shown: $(shown "$PROGRAM_PID")  [$note]"
+  echo $(((t1 - t0) / 1000)) >>"$work/xdotool-us"
+}
+# Medians and most of the ms from press to sound, per kind of press; sets
+# LATENCY_LINES.
+shot_latency() {
+  local rate=44100 p t line
+  # Kept beside the log, to be looked at again.
+  rec="${log%/*}/monitor"
+  : >"$rec.keys"
+  : >"$work/xdotool-us"
+  mkfifo "$work/monitor.fifo"
+  "$bin/monitor" record "$rec.raw" "$rec.clock" <"$work/monitor.fifo" &
+  MONITOR_PID=$!
+  # A 5 ms latency asked: the sink renders in 5 ms blocks, so a frame comes
+  # at most that much before the sink's clock reaches it.
+  parec -d null.monitor --raw --format=s16le --rate=$rate --channels=2 --latency-msec=5 \
+    >"$work/monitor.fifo" 2>>"$work/pulse.out" &
+  PAREC_PID=$!
+  # A sink that rendered far ahead while nobody listened takes a while to
+  # come back to the 5 ms.
+  for _ in $(seq 50); do
+    [ "$(sink_latency)" -lt 10000 ] 2>/dev/null && break
+    sleep 0.1
+  done
+  say "recording null.monitor: parec $PAREC_PID into monitor $MONITOR_PID; sink latency $(sink_latency) us"
+  # The check: a stream with tones 300 ms and 850 ms into it.
+  "$bin/monitor" tones "$work/tones.raw"
+  sleep 0.5
+  t=$(wall_ns)
+  echo "check-start $t" >>"$rec.keys"
+  echo "check-second $((t + 600000000))" >>"$rec.keys"
+  pacat --raw --format=s16le --rate=$rate --channels=2 --latency-msec=5 "$work/tones.raw"
+  say "pacat played the tones from $t ns"
+  sleep 0.5
+  # The first shot of a program, in a program each.
+  for p in 1 2 3 4 5; do
+    duo_battle
+    say "first shot $p: sink latency $(sink_latency) us"
+    tap first Up 0.15
+    sleep 1
+    stop_program
+  done
+  # During fire and after a rest, in one battle.
+  duo_battle
+  for p in 1 2 3 4 5; do
+    hold "$PROGRAM_PID" "$field" Up 1
+    sleep 0.5
+    tap fire Up 0.15
+    sleep 3
+    tap rest Up 0.15
+    sleep 1
+  done
+  sleep 1
+  stop_program
+  sleep 0.5
+  stop_recorder
+  "$bin/monitor" onsets "$rec.raw" "$rec.clock" $rate "$rec.keys" >"$work/onsets"
+  MONITOR_CLOCK=$("$bin/monitor" clock "$rec.raw" "$rec.clock" $rate)
+  say "recording: $MONITOR_CLOCK; kept in $(rel "$rec").raw (s16le, 2 channels, $rate Hz), when each read came in $(rel "$rec").clock, the presses in $(rel "$rec").keys"
+  # label, ms from the press to the sound, ms of silence before the sound
+  while read -r line; do say "heard: $line"; done <"$work/onsets"
+  LATENCY_LINES=$(awk -v us="$(median <"$work/xdotool-us")" '
+    $1 == "check-start" { c1 = $2; t1 = $2 != "-" }
+    $1 == "check-second" { c2 = $2; t2 = $2 != "-" }
+    $1 != "check-start" && $1 != "check-second" {
+      n[$1]++
+      if ($2 == "-") { lost[$1]++; next }
+      v[$1, ++m[$1]] = $2
+      if ($3 - $2 < 20) loud[$1]++  # the monitor not silent for 20 ms before the press
+    }
+    function report(k, name,   i, j, a, t, hi) {
+      for (i = 1; i <= m[k]; i++) a[i] = v[k, i]
+      for (i = 2; i <= m[k]; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      hi = m[k] ? a[m[k]] : "-"
+      printf "%-52s %7s %7s %3d", name, m[k] ? a[int((m[k] + 1) / 2)] : "-", hi, n[k]
+      if (lost[k]) printf "  %d NOT heard", lost[k]
+      if (loud[k]) printf "  %d with sound at the monitor less than 20 ms before the press", loud[k]
+      printf "\n"
+    }
+    END {
+      printf "%-52s %7s %7s %3s\n", "press", "median", "most", "n"
+      report("first", "first shot of the program")
+      report("fire", "during fire (0.5 s after 1 s of Up)")
+      report("rest", "after a rest (3 s after the last key)")
+      printf "xdotool keydown, its own run: median %.1f ms (counted in the above)\n", us / 1000
+      if (t1 && t2) printf "check: pacat tone 300 ms into its stream heard %.1f ms after pacat started; the next, 550 ms on, %.1f ms after it\n", c1, c2 + 600 - c1
+      else printf "check: the pacat tones were NOT heard\n"
+    }' "$work/onsets")
+}
+
 # ---- a sound server of our own: no key against Up held ----------------------
 
 sound_note=""
@@ -477,6 +628,19 @@ if [ -z "$sound_note" ]; then
   say "PulseAudio $PULSE_PID on $server"
   # Given the server from its start: Qt 6.4 does not find one that comes later.
   export PULSE_SERVER=$server PULSE_COOKIE=$pulse_dir/cookie
+  start_program "$work/single.out" "$bin/$single"
+  await "$PROGRAM_PID" "Drevon Kaltis" 10 >/dev/null || fail "$single showed no start menu"
+  sleep 1
+  say "start menu idle with the sound server for $sound_seconds s; shown: $(shown "$PROGRAM_PID")"
+  phase_start
+  sleep "$sound_seconds"
+  sound_menu_row=$(phase_end)
+  after=$(shown "$PROGRAM_PID")
+  say "start menu idle with the sound server: shown at the end: $after; server streams: $(pactl list short sink-inputs | wc -l)"
+  note=""
+  [ "$after" = "Drevon Kaltis" ] || note="NOT the start menu alone at the end: $after"
+  row "start menu, idle (Single, sound server)" "$sound_menu_row" "$note"
+  stop_program
   duo_battle
   field_phase none "$sound_seconds"
   quiet_row=$FIELD_ROW
@@ -487,6 +651,7 @@ if [ -z "$sound_note" ]; then
   say "server clients now: $(pactl list short clients | awk '{print $3}' | paste -sd ' ')"
   duo_mem=$(peak_kib "$PROGRAM_PID")
   stop_program
+  shot_latency
   stop_pulse
   export PULSE_SERVER="unix:$work/no-sound-server"
   unset PULSE_COOKIE
@@ -552,6 +717,14 @@ else
   read -r sw sp _ <<<"$silent_fire_row"
   awk -v sw="$sw" -v sp="$sp" -v hw="$hw" -v hp="$hp" -v hs="$hs" 'BEGIN {
     printf "Up held, game + sound server / game with no sound server: %.2f\n", ((hp + hs) / hw) / (sp / sw) }'
+fi
+if [ -z "$sound_note" ]; then
+  echo
+  echo "shot heard after its key, ms: from just before xdotool's keydown of Up on the battle field to"
+  echo "the first sound at the null sink's monitor (the game's tick, sound output and the server's"
+  echo "buffer in it, no sound card's; frames may reach the monitor up to 5 ms before the sink plays them)"
+  echo "$LATENCY_LINES"
+  echo "recording: $MONITOR_CLOCK"
 fi
 echo "battles played: $battles ($wins won, $draws drawn)"
 echo "clicks: $clicks, $((clicks - clicks_met)) unexpected; keys held: $keys, $((keys - keys_met)) without the focus on their window"
