@@ -616,13 +616,18 @@ TEST_F(Served, AServerThatStartsLateIsHeardAndTheOutputRestsBetweenSounds) {
     ASSERT_EQ(server_->Start(), "");
     EXPECT_TRUE(Heard(sound)) << "the sound did not reach the server started after the first sound";
     EXPECT_TRUE(Rested(sound)) << "the output did not rest after its sound";
-    // The next sound opens it again, and the output reads it to its end.
-    EXPECT_TRUE(sound.PlayAsync(wave_));
-    EXPECT_FALSE(sound.Feed().Idle());
-    EXPECT_TRUE(WaitFor([] { return ServerPlaysOurStream(); }, std::chrono::seconds(20)))
-        << "a sound after a rest was not played";
-    EXPECT_TRUE(WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20)))
-        << "the output did not read the sound after its rest";
+    // Each next sound opens it again, and the output reads it to its end,
+    // however often it rested before.
+    for (int rest = 1; rest <= 6; ++rest) {
+      SCOPED_TRACE(rest);
+      EXPECT_TRUE(sound.PlayAsync(wave_));
+      EXPECT_FALSE(sound.Feed().Idle());
+      EXPECT_TRUE(WaitFor([] { return ServerPlaysOurStream(); }, std::chrono::seconds(20)))
+          << "a sound after a rest was not played";
+      ASSERT_TRUE(WaitFor([&] { return sound.Feed().Idle(); }, std::chrono::seconds(20)))
+          << "the output did not read the sound after its rest";
+      ASSERT_TRUE(Rested(sound));
+    }
   }
   // No sound outlives its player.
   EXPECT_TRUE(WaitFor([] { return !ServerPlaysOurStream(); }, std::chrono::seconds(20)));

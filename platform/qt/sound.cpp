@@ -130,10 +130,16 @@ namespace {
 // per candidate when there is no server, and asks the server nothing.
 enum class Server { Listening, Absent, Unknown };
 
+// How a server is looked for: by connecting to its socket (on the output's
+// thread), or by the socket's presence alone (on the game's thread, which
+// must never wait: a connect to a hung server waits once its backlog is full).
+enum class Probe { Connect, Exists };
+
 #ifdef Q_OS_LINUX
-bool Listening(const std::string& socket) {
+bool Listening(const std::string& socket, Probe probe) {
   struct stat st {};
   if (::stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  if (probe == Probe::Exists) return true;
   sockaddr_un address{};
   if (socket.size() >= sizeof address.sun_path) return false;
   address.sun_family = AF_UNIX;
@@ -153,7 +159,7 @@ std::string Env(const char* name) {
 // Where libpulse looks, as far as a socket tells: PULSE_SERVER's list, else
 // the user's runtime folder and the system-wide server. Anything else (a
 // TCP server, a server named in client.conf, no runtime folder) is left to Qt.
-Server FindServer() {
+Server FindServer(Probe probe = Probe::Connect) {
   const std::string list = Env("PULSE_SERVER");
   if (!list.empty()) {
     std::size_t at = 0;
@@ -163,19 +169,20 @@ Server FindServer() {
       if (address.front() == '{') address.erase(0, address.find('}') + 1);  // a machine id
       if (address.rfind("unix:", 0) == 0) address.erase(0, 5);
       if (address.empty() || address.front() != '/') return Server::Unknown;
-      if (Listening(address)) return Server::Listening;
+      if (Listening(address, probe)) return Server::Listening;
     }
     return Server::Absent;
   }
   std::string runtime = Env("PULSE_RUNTIME_PATH");
   if (runtime.empty() && !Env("XDG_RUNTIME_DIR").empty()) runtime = Env("XDG_RUNTIME_DIR") + "/pulse";
   if (runtime.empty()) return Server::Unknown;
-  return Listening(runtime + "/native") || Listening("/var/run/pulse/native") ? Server::Listening
-                                                                               : Server::Absent;
+  return Listening(runtime + "/native", probe) || Listening("/var/run/pulse/native", probe)
+             ? Server::Listening
+             : Server::Absent;
 }
 #else
 // Elsewhere Qt's audio follows the devices itself.
-Server FindServer() { return Server::Unknown; }
+Server FindServer(Probe = Probe::Connect) { return Server::Unknown; }
 #endif
 
 // Said once per program, so a silent game is not a mystery.
@@ -238,11 +245,19 @@ class AudioOutput : public QObject {
     feed_->OnIdle([this] { QMetaObject::invokeMethod(this, [this] { Rest(); }, Qt::QueuedConnection); });
   }
 
-  // Read from the game's thread. Steady: the next sound needs nothing of
-  // this thread, the output being open on the device it was opened for.
+  // Read from the game's thread.
   bool Open() const { return open_; }
-  bool Steady() const { return steady_; }
   bool Waiting() const { return waiting_; }
+  // At a sound, on the game's thread: whether Tend() has anything to do. It
+  // has not while the output plays on the device it was opened for, unless
+  // the feed had run dry; nor while no server's socket is there; nor before
+  // the next attempt to open an output that failed. So a held fire key with
+  // no sound server costs a stat a tick, and no wake of this thread.
+  bool Wanted(bool woke) const {
+    if (steady_) return woke;
+    if (Clock::now().time_since_epoch().count() < quietUntil_) return false;
+    return !absent_ || FindServer(Probe::Exists) != Server::Absent;
+  }
 
   // From the game's thread: Tend() runs once, however often it is asked
   // before it runs, so a thread that waits does not pile up work.
@@ -272,8 +287,13 @@ class AudioOutput : public QObject {
 
   void TendOutput() {
     if (!asked_) {
-      if (FindServer() == Server::Absent) {
+      absent_ = FindServer() == Server::Absent;
+      if (absent_) {
         SaySilent();
+        // A socket that takes no connection (left by a server that died) is
+        // tried again at the retry; a socket that appears, at once.
+        nextAttempt_ = FindServer(Probe::Exists) == Server::Absent ? Clock::time_point{}
+                                                                    : Clock::now() + kRetry;
         return;
       }
       asked_ = true;
@@ -293,10 +313,10 @@ class AudioOutput : public QObject {
         return;
       }
       if (std::exchange(rested_, false)) {
-        // A server gone while the output rested takes no new stream, and
-        // one that dies while a stream opens leaves Qt waiting for ever.
-        if (FindServer() == Server::Absent) {
-          rested_ = true;
+        // A server gone while the output rested: tried again as after any
+        // lost server.
+        if (!ServerUp()) {
+          nextAttempt_ = Clock::now() + kRetry;
           return;
         }
         Begin();
@@ -307,7 +327,7 @@ class AudioOutput : public QObject {
     nextAttempt_ = Clock::now() + kRetry;
     CloseSink();
     // Qt has said why, if it knows; a null device is asked again at the retry.
-    if (device.isNull()) return;
+    if (device.isNull() || !ServerUp()) return;
     int rate = device.preferredFormat().sampleRate();
     if (rate < 8000 || rate > 192000) rate = 44100;
     QAudioFormat format = Stereo16(rate);
@@ -321,14 +341,22 @@ class AudioOutput : public QObject {
     feed_->SetFormat(format);
     mailbox_->NewFormat(format);
     sink_ = std::make_unique<QAudioSink>(device, format);
-    sink_->setBufferSize(format.bytesForDuration(kOutputBuffer.count()));
     QObject::connect(sink_.get(), &QAudioSink::stateChanged, this, [this] { Publish(); });
     deviceId_ = device.id();
     Begin();
   }
 
-  // Opening waits for the server until the stream is ready.
+  // A server gone takes no new stream, and Qt 6.4 waits for ever for a
+  // stream whose server dies while it opens: what is dead already is not
+  // asked.
+  static bool ServerUp() { return FindServer() != Server::Absent; }
+
+  // Opening waits for the server until the stream is ready. Asked anew each
+  // time: Qt 6.4 keeps what the server granted (about three quarters of what
+  // was asked) as the next request, so a sink started again and again would
+  // ask less each time, down to a buffer too short to play.
   void Begin() {
+    sink_->setBufferSize(sink_->format().bytesForDuration(kOutputBuffer.count()));
     WaitingFor waiting(waiting_);
     sink_->start(feed_.get());
   }
@@ -354,6 +382,10 @@ class AudioOutput : public QObject {
   void Publish() {
     open_ = sink_ && sink_->state() != QAudio::StoppedState;
     steady_ = open_ && !devicesChanged_;
+    // A rested output starts again at the next sound; one that failed, or
+    // never opened, at its next attempt.
+    const bool waits = !open_ && !rested_ && !devicesChanged_;
+    quietUntil_ = waits ? nextAttempt_.time_since_epoch().count() : 0;
   }
 
   std::shared_ptr<SampleFeed> feed_;
@@ -371,6 +403,8 @@ class AudioOutput : public QObject {
   std::atomic<bool> open_{false};
   std::atomic<bool> steady_{false};
   std::atomic<bool> waiting_{false};
+  std::atomic<bool> absent_{false};  // no server was there when Qt was to be asked
+  std::atomic<Clock::rep> quietUntil_{0};
 };
 
 // ---- the sound -------------------------------------------------------------------
@@ -426,7 +460,7 @@ bool QtSound::PlayAsync(const std::string& path) {
   const bool woke = feed_->Play(std::move(samples), format_);
   // Costs next to nothing while the output plays, and when there is no
   // device at all.
-  if (output_ == Output::Device && (woke || !audio_ || !audio_->Steady())) Wake();
+  if (output_ == Output::Device && (!audio_ || audio_->Wanted(woke))) Wake();
   return own;
 }
 
