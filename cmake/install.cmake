@@ -18,6 +18,10 @@ foreach(entry IN LISTS DK_PROGRAMS)
   list(GET entry 2 DK_PROGRAM)
   list(GET entry 3 desktop_id)
   list(GET entry 4 DK_COMMENT)
+  # The class of the program's windows (WM_CLASS), by which a dock puts them
+  # under their launcher: Qt names it after the application, and each
+  # program gives itself its own name.
+  set(DK_WM_CLASS "${DK_PROGRAM}")
   install(TARGETS ${target} RUNTIME DESTINATION "${DK_PROGRAM_DIR}")
   configure_file("${CMAKE_SOURCE_DIR}/cmake/program.desktop.in"
     "${CMAKE_BINARY_DIR}/desktop/${desktop_id}.desktop" @ONLY)

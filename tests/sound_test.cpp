@@ -9,6 +9,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -145,6 +148,33 @@ TEST(SoundDecode, IntegerPcmOfAnyWidthChannelsAndRateBecomesTheOutputFormat) {
     ASSERT_TRUE(pcm) << c.what;
     EXPECT_EQ(Int16s(*pcm), c.out) << c.what;
   }
+}
+
+// The decoder writes every byte of its output itself: the memory it gets may
+// hold anything, and a wider output's extra channels must still be silent.
+TEST(SoundDecode, ChannelsBeyondTheFrontPairAreSilentWhateverTheMemoryHeld) {
+  // Fresh memory is mostly zero, which would hide a channel left unwritten.
+  // glibc's M_PERTURB fills each allocation (beyond its small per-thread
+  // caches) with the complement of the byte given; the address sanitizer
+  // fills the first 4 KiB of each allocation with 0xbe of its own accord.
+#ifdef M_PERTURB
+  struct Perturbed {
+    Perturbed() { mallopt(M_PERTURB, 0xA5); }
+    ~Perturbed() { mallopt(M_PERTURB, 0); }
+  } perturbed;
+#endif
+  const int frames = 1000;  // 12 kB of output on six channels
+  ASSERT_NE(QByteArray(frames * 12, Qt::Uninitialized).left(4096), QByteArray(4096, '\0'))
+      << "fresh memory here is zero: the test would not see an unwritten channel";
+  std::vector<std::int64_t> samples;
+  std::vector<int> out;
+  for (int i = 1; i <= frames; ++i) {
+    samples.insert(samples.end(), {i, -i});
+    out.insert(out.end(), {i, -i, 0, 0, 0, 0});
+  }
+  const std::optional<QByteArray> pcm = platform::qt::DecodeWave(Wave({1, 16, 2}, samples), 44100, 6);
+  ASSERT_TRUE(pcm);
+  EXPECT_EQ(Int16s(*pcm), out);
 }
 
 TEST(SoundDecode, OnlyIntegerPcmWavesWithAWholeFrameAreSounds) {
@@ -311,6 +341,12 @@ TEST(SoundFiles, EachKindOfBadFilePlaysTheDefaultSound) {
        [](const QString& p) {
          Write(p, Mono16({1, 2, 3, 4}));
          ASSERT_TRUE(QFile::resize(p, platform::qt::kLargestWave + 1));
+       }},
+      // Far larger than any memory: refused from its size, never read.
+      {"a terabyte.wav",
+       [](const QString& p) {
+         Write(p, Mono16({1, 2, 3, 4}));
+         ASSERT_TRUE(QFile::resize(p, qint64{1} << 40));
        }},
       {"unreadable.wav",
        [](const QString& p) {

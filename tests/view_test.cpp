@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -351,6 +352,113 @@ TEST(ViewBadInput, OddNamesAreCopiedAndShownUnchanged) {
     ASSERT_TRUE(p.game.frmSplash.Visible());
     EXPECT_EQ(p.game.frmSplash->Label1.Caption, name + game::kWinPiece + " Красный!");
     EXPECT_EQ(p.Client(p.game.frmSplash).size(), QSize(261, 142));
+  }
+}
+
+// ---- what the battle field shows ----------------------------------------------
+
+// What the window's backing store holds once Qt has painted what was pending:
+// what the player sees, region by region as it was painted. A grab() would
+// paint all of it afresh.
+QImage Painted(QWidget* window) {
+  QCoreApplication::processEvents();
+  auto* client = window->findChild<QWidget*>(QStringLiteral("client"));
+  const QImage store = window->screen()->grabWindow(window->winId()).toImage();
+  return store.copy(QRect(client->mapTo(window, QPoint(0, 0)), client->size()))
+      .convertToFormat(QImage::Format_RGB32);
+}
+// The same moment painted whole.
+QImage Repainted(QWidget* window) {
+  return window->findChild<QWidget*>(QStringLiteral("client"))
+      ->grab()
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+int Differing(const QImage& a, const QImage& b, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+TEST(ViewField, WhatIsPaintedTickByTickIsTheWholeFieldRepainted) {
+  Program p;
+  p.ToBattle();
+  QWidget* field = p.Window(p.game.Form1);
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
+  game::Form1& f = *p.game.Form1;
+  const QRect all(0, 0, 257, 537);
+  int ticks = 0;
+  // Stops at the first smear.
+  const auto tick = [&](int n) {
+    for (int i = 0; i < n && p.game.Form1.Exists(); ++i) {
+      p.Ticks(1);
+      ++ticks;
+      if (!p.game.Form1.Exists()) return;
+      ASSERT_EQ(Differing(Painted(field), Repainted(field), all), 0)
+          << "pixels on screen that differ from a whole repaint, at tick " << ticks;
+    }
+  };
+  // Both tanks drive towards each other until each stands in the other's
+  // columns, then both fire, the shells fly, and both tanks blow up.
+  QTest::keyPress(field, Qt::Key_Right);
+  QTest::keyPress(field, Qt::Key_A);
+  tick(34);
+  if (HasFatalFailure()) return;
+  QTest::keyRelease(field, Qt::Key_Right);
+  QTest::keyRelease(field, Qt::Key_A);
+  ASSERT_EQ(f.tank1.Left, 102.0f);
+  ASSERT_EQ(f.tank2.Left, 106.0f);
+  QTest::keyPress(field, Qt::Key_Up);
+  QTest::keyPress(field, Qt::Key_W);
+  tick(2);
+  if (HasFatalFailure()) return;
+  QTest::keyRelease(field, Qt::Key_Up);
+  QTest::keyRelease(field, Qt::Key_W);
+  ASSERT_TRUE(f.patron1.Visible && f.patron2.Visible);
+  tick(200);
+  if (HasFatalFailure()) return;
+  // The battle ended in a draw: both explosions were on screen.
+  EXPECT_FALSE(p.game.Form1.Exists());
+  EXPECT_TRUE(p.game.frmSplash3.Visible());
+}
+
+TEST(ViewField, PicturesShowTheFieldThroughTheirTransparentColourAndTheNamesStandOnBlack) {
+  Program p;
+  p.ToBattle();
+  QWidget* field = p.Window(p.game.Form1);
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
+  game::Form1& f = *p.game.Form1;
+  // The field's own pixels: its background with no picture on it.
+  f.tank1.Visible = f.tank2.Visible = false;
+  p.view.Sync();
+  const QImage bare = Painted(field);
+  f.tank1.Visible = f.tank2.Visible = f.boomka.Visible = true;
+  p.view.Sync();
+  const QImage shown = Painted(field);
+  const struct {
+    const char* what;
+    const platform::Image& image;
+  } pictures[] = {{"green tank", f.tank1}, {"red tank", f.tank2}, {"explosion", f.boomka}};
+  for (const auto& c : pictures) {
+    const QRect box =
+        platform::qt::Geometry(c.image, float(c.image.Width()), float(c.image.Height()));
+    ASSERT_TRUE(shown.rect().contains(box)) << c.what;
+    // A tank or an explosion is no box: around it the field shows through.
+    const int through = box.width() * box.height() - Differing(shown, bare, box);
+    EXPECT_GT(through, box.width() * box.height() / 10) << c.what;
+    // And the picture itself shows.
+    EXPECT_GT(Differing(shown, bare, box), box.width() * box.height() / 4) << c.what;
+  }
+  // The names and "VS" of the bottom strip, on black.
+  for (const platform::Label* label : {&f.text1, &f.Label4, &f.text2}) {
+    const QRect box = platform::qt::Geometry(*label, label->Width, label->Height);
+    int black = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) black += shown.pixel(x, y) == qRgb(0, 0, 0);
+    EXPECT_GT(black, box.width() * box.height() / 2) << label->Caption;
   }
 }
 

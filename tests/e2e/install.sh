@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End to end: install into a temporary prefix, start an installed program by
-# its command, see its start menu and end it by "Выход".
+# End to end: install into a temporary prefix, start each installed program
+# by its command, see its start menu, its window class as its desktop entry
+# names it, and end it by "Выход".
 #   install.sh <build folder> <temporary prefix>
 set -euo pipefail
 build=$1
@@ -26,12 +27,23 @@ grep -q '^X-Drevon-Kaltis-InternalName=DrevonKaltis$' "$prefix/share/application
 
 trap stop_all EXIT
 start_xvfb
-"$prefix/bin/Drevon-Kaltis" &
-PROGRAM_PID=$!
-menu=$(wait_window "Drevon Kaltis")
-# The running program is the file beside the wave files.
-[ "$(dirname "$(readlink -f "/proc/$PROGRAM_PID/exe")")" = "$programs" ] || fail "runs from elsewhere"
-click "$menu" 95 10
-wait_exit "$PROGRAM_PID"
-PROGRAM_PID=""
+for p in "Drevon-Kaltis Single" "Drevon Kaltis" DrevonKaltis Drevon-Kaltis; do
+  entry=$(grep -l "^Exec=\"$p\"\$" "$prefix"/share/applications/drevon-kaltis-*.desktop) ||
+    fail "no desktop entry starts $p"
+  "$prefix/bin/$p" &
+  PROGRAM_PID=$!
+  menu=$(wait_window "Drevon Kaltis")
+  # The running program is the file beside the wave files.
+  [ "$(dirname "$(readlink -f "/proc/$PROGRAM_PID/exe")")" = "$programs" ] || fail "$p runs from elsewhere"
+  # Its launcher names the class its window carries: a dock puts the running
+  # program under it.
+  class=$(xprop -id "$menu" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+  [ -n "$class" ] || fail "$p: its window has no WM_CLASS"
+  grep -qxF "StartupWMClass=$class" "$entry" ||
+    fail "$p: its window's class is \"$class\", its desktop entry says $(grep '^StartupWMClass' "$entry" || echo nothing)"
+  click "$menu" 95 10
+  wait_exit "$PROGRAM_PID"
+  PROGRAM_PID=""
+  echo "$p: installed, ran, window class \"$class\" as its launcher says"
+done
 echo "installed into $prefix and ran"

@@ -73,6 +73,18 @@ window_size() {
   xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'
 }
 
+# Fails unless the desktop shows the window in its taskbar ("in") or keeps it
+# out ("out"): the window's _NET_WM_STATE, as a taskbar reads it.
+taskbar() {  # window in|out what
+  local state
+  state=$(xprop -id "$1" _NET_WM_STATE 2>&1) || fail "$3: no window to read ($state)"
+  case "$2:$state" in
+    in:*_NET_WM_STATE_SKIP_TASKBAR*) fail "$3 is kept out of the taskbar" ;;
+    out:*_NET_WM_STATE_SKIP_TASKBAR*|in:*) ;;
+    *) fail "$3 is in the taskbar ($state)" ;;
+  esac
+}
+
 click() {  # window x y, in the window's coordinates
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }

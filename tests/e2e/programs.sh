@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end: each of the four programs starts under its own Xvfb, shows its
-# start menu (by title and size) and ends by "Выход".
+# intro and start menu (by title, size and taskbar) and ends by "Выход".
 #   programs.sh <folder of the programs>
 set -euo pipefail
 bin=$1
@@ -8,11 +8,18 @@ bin=$1
 trap stop_all EXIT
 start_xvfb
 
-# program, client height of its start menu (the menu bar comes on top)
-while IFS='|' read -r program height; do
+# program, client height of its start menu (the menu bar comes on top), and
+# how long its intro stays (the single-player one closes at its first tick,
+# too soon to be looked at)
+while IFS='|' read -r program height intro; do
   "$bin/$program" &
   PROGRAM_PID=$!
+  if [ "$intro" = 2s ]; then
+    splash=$(wait_window "Drevon Kaltis - Velmora Present")
+    taskbar "$splash" out "$program: the intro"
+  fi
   menu=$(wait_window "Drevon Kaltis")
+  taskbar "$menu" in "$program: the start menu"
   read -r w h < <(window_size "$menu")
   [ "$w" -eq 154 ] || fail "$program: start menu is $w px wide"
   bar=$((h - height))
@@ -22,10 +29,10 @@ while IFS='|' read -r program height; do
   PROGRAM_PID=""
   echo "$program: start menu ${w}x$h, ended by Выход"
 done <<'LIST'
-Drevon-Kaltis Single|165
-Drevon Kaltis|79
-DrevonKaltis|79
-Drevon-Kaltis|79
+Drevon-Kaltis Single|165|one tick
+Drevon Kaltis|79|2s
+DrevonKaltis|79|2s
+Drevon-Kaltis|79|2s
 LIST
 
 # No command line: arguments change nothing, not even Qt's own options (these
