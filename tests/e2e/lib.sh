@@ -93,6 +93,18 @@ focus() {
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
 }
 
+# Starts a program and, by "Начало" on its start menu, a battle; sets
+# PROGRAM_PID, and FIELD to the battle field's window, which has the focus.
+start_battle() {
+  local menu
+  "$1" &
+  PROGRAM_PID=$!
+  menu=$(wait_window "Drevon Kaltis")
+  click "$menu" 20 10
+  FIELD=$(wait_window "Drevon Kaltis - Сражение")
+  focus "$FIELD"
+}
+
 # Waits for the program to end; fails unless it exits with status 0.
 wait_exit() {
   local pid=$1

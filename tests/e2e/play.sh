@@ -77,12 +77,8 @@ echo "played a battle to its result and out"
 # A draw in "DrevonKaltis", which leaves both the win window and the draw
 # window open. The red tank drives left to its bound at 1, where each tank
 # stands in the other's columns, then both fire at once.
-"$bin/DrevonKaltis" &
-PROGRAM_PID=$!
-menu=$(wait_window "Drevon Kaltis")
-click "$menu" 20 10
-field=$(wait_window "Drevon Kaltis - Сражение")
-focus "$field"
+start_battle "$bin/DrevonKaltis"
+field=$FIELD
 import -window "$field" "$out/draw-before.png"
 xdotool keydown a
 # Found at 1 when under a quarter of its pixels differ; at 4, its next place

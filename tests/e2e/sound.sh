@@ -49,12 +49,8 @@ wait_streams() {
 }
 shot() { xdotool keydown Up; sleep 0.05; xdotool keyup Up; }
 
-"$bin/Drevon-Kaltis" &
-PROGRAM_PID=$!
-menu=$(wait_window "Drevon Kaltis")
-click "$menu" 20 10
-field=$(wait_window "Drevon Kaltis - Сражение")
-focus "$field"
+start_battle "$bin/Drevon-Kaltis"
+field=$FIELD
 
 # A shot is played; after half a second of silence the output rests.
 shot
