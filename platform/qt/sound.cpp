@@ -79,11 +79,6 @@ void SampleFeed::SetFormat(const QAudioFormat& format) {
   samples_.reset();
 }
 
-QAudioFormat SampleFeed::Format() const {
-  std::lock_guard lock(mutex_);
-  return format_;
-}
-
 void SampleFeed::OnIdle(std::function<void()> idle) {
   std::lock_guard lock(mutex_);
   onIdle_ = std::move(idle);

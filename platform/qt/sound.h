@@ -37,7 +37,6 @@ class SampleFeed : public QIODevice {
   bool Play(std::shared_ptr<const QByteArray> samples, const QAudioFormat& format);
   // The format the output plays in; what plays in another is dropped.
   void SetFormat(const QAudioFormat& format);
-  QAudioFormat Format() const;
   // Called when it runs out of data, from inside the output's read.
   void OnIdle(std::function<void()> idle);
   bool Idle() const;
