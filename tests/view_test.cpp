@@ -63,6 +63,12 @@ struct Program {
     // Only the player's keys move the tanks.
     game.Form1->bot1->Enabled = false;
   }
+  // A battle begun, its field on screen; null when it is not.
+  QWidget* ShownField() {
+    ToBattle();
+    QWidget* field = Window(game.Form1);
+    return field && QTest::qWaitForWindowExposed(field) ? field : nullptr;
+  }
   void Key(QWidget* w, QEvent::Type type, int key, std::uint32_t scan, const QString& text,
            bool autoRepeat = false) {
     QKeyEvent e(type, key, Qt::NoModifier, scan, 0, 0, text, autoRepeat);
@@ -383,10 +389,8 @@ int Differing(const QImage& a, const QImage& b, const QRect& area) {
 
 TEST(ViewField, WhatIsPaintedTickByTickIsTheWholeFieldRepainted) {
   Program p;
-  p.ToBattle();
-  QWidget* field = p.Window(p.game.Form1);
+  QWidget* field = p.ShownField();
   ASSERT_NE(field, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
   game::Form1& f = *p.game.Form1;
   const QRect all(0, 0, 257, 537);
   int ticks = 0;
@@ -426,10 +430,8 @@ TEST(ViewField, WhatIsPaintedTickByTickIsTheWholeFieldRepainted) {
 
 TEST(ViewField, PicturesShowTheFieldThroughTheirTransparentColourAndTheNamesStandOnBlack) {
   Program p;
-  p.ToBattle();
-  QWidget* field = p.Window(p.game.Form1);
+  QWidget* field = p.ShownField();
   ASSERT_NE(field, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
   game::Form1& f = *p.game.Form1;
   // The field's own pixels: its background with no picture on it.
   f.tank1.Visible = f.tank2.Visible = false;
