@@ -330,18 +330,23 @@ row "the floor alone, idle" "$(phase_end)"
 # ---- "Drevon-Kaltis Single": the start menu, battle after battle ------------
 
 single="Drevon-Kaltis Single"
-start_program "$work/single.out" "$bin/$single"
-await "$PROGRAM_PID" "Drevon Kaltis" 10 >/dev/null || fail "$single showed no start menu"
-sleep 1
-say "start menu idle for $seconds s; shown: $(shown "$PROGRAM_PID")"
-phase_start
-sleep "$seconds"
-menu_row=$(phase_end)
-after=$(shown "$PROGRAM_PID")
-say "start menu idle: shown at the end: $after"
-note=""
-[ "$after" = "Drevon Kaltis" ] || note="NOT the start menu alone at the end: $after"
-row "start menu, idle (Single)" "$menu_row" "$note"
+# Starts "Drevon-Kaltis Single" and leaves its start menu alone for $2 s: the
+# row "$1", marked when anything else shows at the end. The program runs on.
+idle_menu_phase() {  # label seconds
+  local figures after note=""
+  start_program "$work/single.out" "$bin/$single"
+  await "$PROGRAM_PID" "Drevon Kaltis" 10 >/dev/null || fail "$single showed no start menu"
+  sleep 1
+  say "$1: idle for $2 s; shown: $(shown "$PROGRAM_PID")"
+  phase_start
+  sleep "$2"
+  figures=$(phase_end)
+  after=$(shown "$PROGRAM_PID")
+  say "$1: shown at the end: $after"
+  [ "$after" = "Drevon Kaltis" ] || note="NOT the start menu alone at the end: $after"
+  row "$1" "$figures" "$note"
+}
+idle_menu_phase "start menu, idle (Single)" "$seconds"
 
 # Battle after battle: whatever is shown gets the click it calls for.
 battles=0 draws=0 wins=0 odd=0
@@ -628,18 +633,8 @@ if [ -z "$sound_note" ]; then
   say "PulseAudio $PULSE_PID on $server"
   # Given the server from its start: Qt 6.4 does not find one that comes later.
   export PULSE_SERVER=$server PULSE_COOKIE=$pulse_dir/cookie
-  start_program "$work/single.out" "$bin/$single"
-  await "$PROGRAM_PID" "Drevon Kaltis" 10 >/dev/null || fail "$single showed no start menu"
-  sleep 1
-  say "start menu idle with the sound server for $sound_seconds s; shown: $(shown "$PROGRAM_PID")"
-  phase_start
-  sleep "$sound_seconds"
-  sound_menu_row=$(phase_end)
-  after=$(shown "$PROGRAM_PID")
-  say "start menu idle with the sound server: shown at the end: $after; server streams: $(pactl list short sink-inputs | wc -l)"
-  note=""
-  [ "$after" = "Drevon Kaltis" ] || note="NOT the start menu alone at the end: $after"
-  row "start menu, idle (Single, sound server)" "$sound_menu_row" "$note"
+  idle_menu_phase "start menu, idle (Single, sound server)" "$sound_seconds"
+  say "server streams after the idle start menu: $(pactl list short sink-inputs | wc -l)"
   stop_program
   duo_battle
   field_phase none "$sound_seconds"
